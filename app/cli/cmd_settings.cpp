@@ -1,0 +1,7 @@
+#include "app/cli/commands.h"
+
+namespace tavlin::cli {
+
+void AddSettingsCommands(CLI::App&, int*) {}
+
+}  // namespace tavlin::cli

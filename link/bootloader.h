@@ -1,0 +1,91 @@
+// The bootloader dialogue: opening, handshake, kind check, reads, closing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "firmware/firmware_image.h"
+#include "link/bridge.h"
+#include "link/clock.h"
+
+namespace tavlin {
+
+// Time-outs of the phases, milliseconds.
+inline constexpr std::uint32_t kOpenReadTimeoutMs = 1000;
+inline constexpr std::uint32_t kOpenWriteTimeoutMs = 32;
+
+enum class SessionFailure {
+  kNone,
+  kNoBridge,           // the bridge could not be opened
+  kGarbledAnswer,      // 4 bytes arrived, sum not 0xFF
+  kNoProgrammingMode,  // fewer than 4 bytes arrived
+  kWrongKind,          // kind byte not the one expected
+};
+
+// Operator texts of a failure class. `cmd` is empty where Label_Cmd keeps
+// its text (kNoBridge); `hint` is empty where Label_Hint keeps its text too
+// (kNoBridge in the search tick).
+struct FailureTexts {
+  std::optional<std::string> cmd;
+  std::optional<std::string> hint;
+};
+// Texts as a worker thread shows them (kNoBridge: hint only).
+FailureTexts WorkerFailureTexts(SessionFailure failure);
+
+struct SessionResult {
+  SessionFailure failure = SessionFailure::kNone;
+  UnitKind kind = 0;          // byte 2 of a valid handshake reply
+  std::size_t received = 0;   // handshake bytes that arrived
+  BridgeOpenResult open;      // why the open failed (kNoBridge)
+  bool ok() const { return failure == SessionFailure::kNone; }
+};
+
+// Opening: open by "USB Zarvel", reset, 5 ms pause, purge, latency 16 ms,
+// read the latency back, time-outs read 1000 / write 32.
+BridgeOpenResult OpenBridge(Bridge& bridge, Clock& clock);
+// Handshake on an open bridge: 80 20 5F, 4 bytes judged by their sum.
+SessionResult Handshake(Bridge& bridge);
+// Opening followed by the handshake. On kNoBridge nothing stays open; on a
+// handshake failure the bridge stays open for the caller to release.
+SessionResult OpenBootloaderSession(Bridge& bridge, Clock& clock);
+// kNone when `kind` is `expected`, else kWrongKind.
+SessionFailure CheckKind(UnitKind kind, UnitKind expected);
+
+enum class ReadStatus {
+  kOk,
+  kRefused,  // status byte 0x00 or 0x7F (a reply that never came reads 0x00)
+  kShort,    // status byte good but fewer bytes than the command's length
+};
+
+// F149: program block b (0..233) at 0x1000 + 256*b into `dest` (256 bytes).
+ReadStatus ReadF149ProgramBlock(Bridge& bridge, int block, std::uint8_t* dest);
+// F149: settings block i (0..15) at 128*i into `dest` (128 bytes).
+ReadStatus ReadF149SettingsBlock(Bridge& bridge, int block, std::uint8_t* dest);
+inline constexpr int kF149ProgramBlocks = 234;
+inline constexpr int kF149SettingsBlocks = 16;
+inline std::uint16_t F149ProgramBlockAddress(int b) {
+  return static_cast<std::uint16_t>(0x1000 + 256 * b);
+}
+inline std::uint16_t F149SettingsBlockAddress(int i) {
+  return static_cast<std::uint16_t>(128 * i);
+}
+
+// F2419: the whole program streamed into `image` as the read-out thread
+// lays it: status pair at offsets 8 and 9, then 577 bytes from offset 8 and
+// 100 pieces of 1200 bytes from offset 585 (the reply's check byte lands on
+// offset 120584). `after_piece(k)` runs after piece k (0..99).
+ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
+                            const std::function<void(int)>& after_piece);
+// F2419: the whole settings into `image` from offset 120584 (the reply's
+// check byte lands on offset 122632).
+ReadStatus ReadF2419Settings(Bridge& bridge, FirmwareImage& image);
+
+// Closing command 80 22 5D; no answer is read.
+void SendClosingCommand(Bridge& bridge);
+// Closing command, then release.
+void CloseBootloaderSession(Bridge& bridge);
+
+}  // namespace tavlin
