@@ -41,6 +41,12 @@ struct JobEnvironment {
   BridgeFactory* bridges = nullptr;
   Clock* clock = nullptr;
   JobLauncher* launcher = nullptr;
+  // Optional: runs on the worker after a programming run's last successful
+  // write and before its closing command, with the thread's own image and
+  // the areas it wrote (tavlin-cli upload --verify reads them back here).
+  std::function<void(Bridge& bridge, const FirmwareImage& image,
+                     UnitKind kind, bool with_program, bool with_settings)>
+      before_close;
 };
 
 // Base of TReadPRG_149, TReadPRG_2419, TWritePRG_149 and TWritePRG_2419.

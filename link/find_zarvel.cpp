@@ -1,0 +1,7 @@
+#include "link/find_zarvel.h"
+
+namespace tavlin {
+
+void FindZarvelTimerTick(SearchWindow&, const JobEnvironment&) {}
+
+}  // namespace tavlin
