@@ -1,0 +1,45 @@
+// Operator texts of the firmware files and the file browser, each typed once.
+#pragma once
+
+namespace tavlin::texts {
+
+// "Описание" column of the file list, by exact file size.
+inline constexpr const char* kDescF149Program = "F149: Программа";
+inline constexpr const char* kDescF149Full = "F149: Программа + Настройка";
+inline constexpr const char* kDescF2419Program = "F2419: Программа";
+inline constexpr const char* kDescF2419Full = "F2419: Программа + Настройка";
+inline constexpr const char* kDescSettingsOnly = "F149-F2419: Настройка";
+
+// Label_Date, by header.
+inline constexpr const char* kHdrF149Program = "1.1 (F149)";
+inline constexpr const char* kHdrF149Settings = "F149 - Настройки";
+inline constexpr const char* kHdrF2419Program = "1.2 (F2419)";
+inline constexpr const char* kHdrF2419Settings = "F2419 - Настройки";
+
+// Combo entries: kind text + drive or mount path + ")".
+inline constexpr const char* kDriveFixed = "Локальный диск (";
+inline constexpr const char* kDriveCdRom = "CD-ROM дисковод (";
+inline constexpr const char* kDriveRemovable = "Съемный диск (";
+inline constexpr const char* kDriveNetwork = "Сетевой диск (";
+
+// Status lines after a file was selected.
+inline constexpr const char* kCmdReady = "Готов к загрузке";
+inline constexpr const char* kHintReady =
+    "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\" ->";
+
+// A selected file that cannot be opened (vanished, no access).
+inline constexpr const char* kCmdOpenError = "Ошибка открытия файла!";
+inline constexpr const char* kHintOpenErrorPrefix = "Не удалось открыть файл ";
+
+// Loading and writing firmware files.
+inline constexpr const char* kCannotOpenPrefix = "Не удалось открыть файл ";
+inline constexpr const char* kShortFile =
+    "Файл короче, чем указано в его заголовке: ожидалось %1 байт, в файле %2.";
+inline constexpr const char* kUnmarkedFile =
+    "Заголовок файла не соответствует ни одному виду прошивки БОИ Zarvel.";
+inline constexpr const char* kCannotCreatePrefix = "Не удалось создать файл ";
+inline constexpr const char* kCannotWritePrefix = "Не удалось записать файл ";
+inline constexpr const char* kCannotReplacePrefix = "Не удалось заменить файл ";
+inline constexpr const char* kUnknownKind = "Неизвестный вид БОИ.";
+
+}  // namespace tavlin::texts

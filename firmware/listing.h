@@ -1,0 +1,39 @@
+// Reading a folder for the file browser (std::filesystem, every platform)
+// and turning it into the sorted list model the window shows.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "firmware/browser.h"
+
+namespace tavlin {
+
+// Extension of firmware files; matched case-sensitively.
+inline constexpr const char* kFirmwareExtension = ".zarvel";
+
+struct DirEntry {
+  std::string name;
+  bool is_dir = false;
+  std::uint64_t size = 0;  // bytes, files only
+  std::time_t mtime = 0;   // last write, seconds since the epoch
+};
+
+// The entries the browser shows for `folder` ("/"-separated path): ".."
+// for every folder except the root "/", then sub-folders (a folder named
+// x.zarvel is listed once, as a folder) and files ending in ".zarvel".
+// A folder that cannot be read gives an empty list; nothing is thrown.
+std::vector<DirEntry> ListFirmwareFolder(const std::string& folder);
+
+// "dd.mm.yyyy hh:mm" of `t` in local time.
+std::string FormatLocalTime(std::time_t t);
+
+// List items for `entries`, sorted as the window shows them.
+std::vector<ListItem> BuildListModel(const std::vector<DirEntry>& entries);
+
+// ListFirmwareFolder + BuildListModel: what ListFolder displays.
+std::vector<ListItem> BuildFolderList(const std::string& folder);
+
+}  // namespace tavlin
