@@ -1,0 +1,148 @@
+// The unit settings dialog without its window: the state the dialog shows
+// and one implementation of each handler, shared by the Qt dialog, the
+// command line and the tests. Every exchange runs on the caller's thread and
+// is bounded by the link's time-outs; every pause goes through the Clock.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/clock.h"
+#include "settings/ident_records.h"
+#include "settings/serial_port.h"
+#include "settings/settings_texts.h"
+#include "settings/unit_clock.h"
+
+namespace tavlin {
+
+// Everything the dialog shows. The view copies it into its controls; before
+// a handler runs the view stores what the operator typed into it.
+struct BoiZarvelState {
+  // SButton_Connect: toggle state and caption.
+  bool connect_down = false;
+  std::string connect_caption = settings_texts::kConnect;
+  // Timer_BOIZarvel: the clock poll runs 1000 ms after each successful one.
+  bool timer_running = false;
+  std::string date_time_label = settings_texts::kNoLink;  // Label_BOIDateTime
+  bool pc_time = true;                                     // CBox_PCTime
+  std::string edit_time = settings_texts::kTimeDefault;    // Edit_Time
+  std::string edit_date = settings_texts::kDateDefault;    // Edit_Date
+  // ListView_Ks: the value column of the 15 fixed rows.
+  std::array<std::string, kIdentRowCount> list_values;
+  // The identification editor.
+  std::string n_boi;         // Edit_N_BOI
+  bool n_boi_enabled = false;
+  std::string m_kran;        // Edit_MKran
+  std::string n_kran;        // Edit_NKran
+  std::string izg_kran;      // Edit_IzgKran
+  std::string god_izg_kran;  // Edit_GodIzgKran
+  std::string grn;           // Edit_GRN
+  std::string data_ust;      // Edit_DataUst
+  std::string org_prog;      // Edit_OrgProg
+};
+
+class BoiZarvelView {
+ public:
+  virtual ~BoiZarvelView() = default;
+  // Shows `state` (called after each change the operator must see).
+  virtual void Render(const BoiZarvelState& state) = 0;
+  // Invalid input: a message the operator acknowledges.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// How a handler ended, for callers that need more than the dialog shows.
+enum class LinkOutcome {
+  kOk,
+  kNotConnected,  // no open port: the connect button was reset
+  kNoPort,        // connect found no port of the unit
+  kRefused,       // a reply was refused: "Ошибка связи!" (or "Нет связи!")
+  kInvalidInput,  // typed text refused with a message, nothing sent
+};
+
+// The PC's local date and time, injected so the core never reads the wall
+// clock itself.
+using PcClock = std::function<LocalDateTime()>;
+
+// Reads the system's local time (settings/pc_time.cpp).
+LocalDateTime SystemLocalDateTime();
+
+// Every command of the settings link: code, request and reply lengths.
+struct LinkCommand {
+  std::uint8_t code;
+  std::size_t request_length;
+  std::size_t reply_length;  // 0: no reply is read
+};
+inline constexpr LinkCommand kCmdConnect{0x04, 3, 4};
+inline constexpr LinkCommand kCmdDisconnect{0x08, 3, 0};
+inline constexpr LinkCommand kCmdReadClock{0x12, 3, 11};
+inline constexpr LinkCommand kCmdReadUnitIdent{0x14, 3, 98};
+inline constexpr LinkCommand kCmdReadCraneIdent{0x16, 3, 108};
+inline constexpr LinkCommand kCmdWriteCraneIdent{0x30, 108, 3};
+inline constexpr LinkCommand kCmdSetClock{0x38, 11, 3};
+inline constexpr LinkCommand kCmdWriteUnitNumber{0x3A, 12, 3};
+inline constexpr std::size_t kLinkBufferSize = 108;
+
+// The acceptance rule of the settings link: the 8-bit sum of all expected
+// reply bytes (zeros for bytes that never came) is non-zero.
+bool ReplyAccepted(const std::uint8_t* reply, std::size_t length);
+
+class BoiZarvelPresenter {
+ public:
+  BoiZarvelPresenter(SerialPortSource& ports, Clock& clock,
+                     BoiZarvelView& view, PcClock pc_clock);
+  ~BoiZarvelPresenter();
+
+  // The state to show; a view writes typed texts and check box here.
+  BoiZarvelState& state() { return state_; }
+  const BoiZarvelState& state() const { return state_; }
+  bool port_open() const { return port_ != nullptr; }
+
+  // The handlers of the dialog.
+  void FormShow();
+  // `now_down`: the toggle's state after the operator's click.
+  LinkOutcome SButton_ConnectClick(bool now_down);
+  LinkOutcome SButton_LoadBOIClick();
+  LinkOutcome SButton_SaveBOIClick();
+  void sLabel8DblClick();
+  // True when the typed character `ch` (a Unicode code point) is kept.
+  bool Edit_N_BOIKeyPress(char32_t ch) const;
+  LinkOutcome Timer_BOIZarvelTimer();
+  LinkOutcome SButton_SetTimeClick();
+
+  // Steps 4 to 6 of the request/reply procedure on an open port: builds the
+  // frame from `command` and `data` in `buffer_`, writes, pauses, reads.
+  // True when the reply is accepted; the reply is left in `buffer_`.
+  bool ExchangeWithUnit(const LinkCommand& command,
+                        const std::vector<std::uint8_t>& data);
+  const std::uint8_t* reply() const { return buffer_.data(); }
+
+ private:
+  // Steps 1 to 3: false (button reset) when no port is open.
+  bool BeginExchange();
+  void Refused();
+  void ClearListValues();
+  void DropPort();
+  void Render();
+  void FillUnitIdent(const UnitIdentRecord& record);
+  void FillCraneIdent(const CraneIdentRecord& record);
+  LinkOutcome ReadIdentification();
+
+  SerialPortSource& ports_;
+  Clock& clock_;
+  BoiZarvelView& view_;
+  PcClock pc_clock_;
+  std::unique_ptr<SerialPort> port_;
+  BoiZarvelState state_;
+  std::array<std::uint8_t, kLinkBufferSize> buffer_{};
+  // The installation date as last read, so an unchanged date goes back
+  // byte for byte even when the unit holds no valid date.
+  std::string date_read_text_;
+  std::array<std::uint8_t, 3> date_read_bytes_{};
+};
+
+}  // namespace tavlin
