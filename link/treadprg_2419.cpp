@@ -3,8 +3,10 @@
 namespace tavlin {
 
 TReadPRG_2419::TReadPRG_2419(JobWindow& window, const JobEnvironment& env)
-    : WorkerThread(window, env) {}
+    : TReadPRG_Base(window, env, kF2419Layout) {}
 
-void TReadPRG_2419::Execute() {}
+bool TReadPRG_2419::ReadProgram(Bridge&) { return false; }
+bool TReadPRG_2419::ReadSettings(Bridge&) { return false; }
+void TReadPRG_2419::SendClosing(Bridge&) {}
 
 }  // namespace tavlin

@@ -3,8 +3,8 @@
 namespace tavlin {
 
 TWritePRG_149::TWritePRG_149(JobWindow& window, const JobEnvironment& env)
-    : WorkerThread(window, env) {}
+    : TWritePRG_Base(window, env, kF149Layout, kF149Layout.FullFileSize()) {}
 
-void TWritePRG_149::Execute() {}
+bool TWritePRG_149::Transfer(Bridge&) { return false; }
 
 }  // namespace tavlin

@@ -1,13 +1,21 @@
+// Programming of an F149 unit: 119 segment erases, one erase check, 468
+// program blocks of 128 bytes and 16 settings blocks of 121 bytes.
 #pragma once
 
-#include "link/worker_thread.h"
+#include "program/twriteprg_base.h"
 
 namespace tavlin {
 
-class TWritePRG_149 : public WorkerThread {
+class TWritePRG_149 : public TWritePRG_Base {
  public:
   TWritePRG_149(JobWindow& window, const JobEnvironment& env);
-  void Execute() override;
+
+ protected:
+  bool Transfer(Bridge& bridge) override;
+
+ private:
+  bool WriteProgram(Bridge& bridge);
+  bool WriteSettings(Bridge& bridge);
 };
 
 }  // namespace tavlin

@@ -3,8 +3,8 @@
 namespace tavlin {
 
 TWritePRG_2419::TWritePRG_2419(JobWindow& window, const JobEnvironment& env)
-    : WorkerThread(window, env) {}
+    : TWritePRG_Base(window, env, kF2419Layout, kF2419Layout.FullFileSize()) {}
 
-void TWritePRG_2419::Execute() {}
+bool TWritePRG_2419::Transfer(Bridge&) { return false; }
 
 }  // namespace tavlin

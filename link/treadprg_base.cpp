@@ -1,0 +1,7 @@
+#include "link/treadprg_base.h"
+
+namespace tavlin {
+
+void TReadPRG_Base::Execute() {}
+
+}  // namespace tavlin

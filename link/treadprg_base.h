@@ -1,0 +1,46 @@
+// What the two read-out threads share: taking the area buttons, the
+// finishing step with the save dialog, and the failure exit.
+#pragma once
+
+#include <string>
+
+#include "firmware/firmware_image.h"
+#include "link/status_report.h"
+
+namespace tavlin {
+
+class TReadPRG_Base : public StatusReportThread {
+ public:
+  TReadPRG_Base(JobWindow& window, const JobEnvironment& env,
+                const KindLayout& layout)
+      : StatusReportThread(window, env), layout_(layout) {}
+
+  bool WithSettings = false;  // SpeedButton_SET down at the start
+  bool WithProgram = false;   // SpeedButton_PRG down at the start
+  // The file being assembled, in the layout of a program + settings file.
+  FirmwareImage Image;
+
+  void Execute() final;
+
+ protected:
+  // Steps (window's thread).
+  void ShowStart();
+  // `failed`: the read-out did not complete. Then no save dialog is offered
+  // and no file written (it would look like a whole image with zeros where
+  // data is missing), and the failure texts stay on screen.
+  void ShowFinish(bool failed);
+
+  // The variant's phases on an open bridge; false after a read failure,
+  // whose texts have been published.
+  virtual bool ReadProgram(Bridge& bridge) = 0;
+  virtual bool ReadSettings(Bridge& bridge) = 0;
+  // The variant's closing: time-outs as it leaves them, closing command.
+  virtual void SendClosing(Bridge& bridge) = 0;
+
+  // Publishes "Ошибка чтения!" with `hint`.
+  void PublishReadFailure(const std::string& hint);
+
+  const KindLayout& layout_;
+};
+
+}  // namespace tavlin

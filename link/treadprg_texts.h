@@ -1,0 +1,21 @@
+// Operator texts of the read-out threads.
+#pragma once
+
+namespace tavlin::treadprg_texts {
+
+inline constexpr const char* kReading = "Считывание БОИ...";
+inline constexpr const char* kPreparing = "Подготовка чтения программы БОИ...";
+inline constexpr const char* kReadingProgram =
+    "Выполняется чтение программы БОИ...";
+inline constexpr const char* kReadingSettings =
+    "Выполняется чтение настроек БОИ...";
+inline constexpr const char* kReadError = "Ошибка чтения!";
+inline constexpr const char* kReadFailedAt = "Ошибка чтения по адресу";
+inline constexpr const char* kProgramReadFailed = "Ошибка чтения программы";
+inline constexpr const char* kSettingsReadFailed = "Ошибка чтения настроек";
+inline constexpr const char* kNothingToRead = "Не выбраны данные для чтения";
+inline constexpr const char* kNoFile = "Файл не выбран!";
+inline constexpr const char* kNoFileHint =
+    "Для прошивки БОИ Zarvel необходимо выбрать файл с кодом программы.";
+
+}  // namespace tavlin::treadprg_texts
