@@ -1,12 +1,66 @@
 #include "link/treadprg_149.h"
 
+#include "link/treadprg_texts.h"
+#include "program/program_commands.h"
+
 namespace tavlin {
+namespace {
+
+constexpr std::uint32_t kReadTimeoutMs = 5000;
+constexpr std::size_t kProgramBlockBytes = 256;
+constexpr std::size_t kSettingsBlockBytes = 128;
+
+}  // namespace
 
 TReadPRG_149::TReadPRG_149(JobWindow& window, const JobEnvironment& env)
     : TReadPRG_Base(window, env, kF149Layout) {}
 
-bool TReadPRG_149::ReadProgram(Bridge&) { return false; }
-bool TReadPRG_149::ReadSettings(Bridge&) { return false; }
-void TReadPRG_149::SendClosing(Bridge&) {}
+bool TReadPRG_149::ReadProgram(Bridge& bridge) {
+  bridge.SetTimeouts(kReadTimeoutMs, kReadTimeoutMs);
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrMarkA] = layout_.mark_a;
+  Image[kHdrMarkB] = layout_.mark_b;
+  HintText = treadprg_texts::kReadingProgram;
+  HintChanged = true;
+  ReportProgress(0);
+  for (int b = 0; b < kF149ProgramBlocks; ++b) {
+    // A short reply is a failure too: the missing bytes would go into the
+    // file as zeros under the marks of a complete program.
+    if (ReadF149ProgramBlock(
+            bridge, b, Image.data() + kHeaderSize + kProgramBlockBytes * b) !=
+        ReadStatus::kOk) {
+      PublishReadFailure(std::string(treadprg_texts::kReadFailedAt) +
+                         Hex4(F149ProgramBlockAddress(b)));
+      return false;
+    }
+    ReportProgressIfChanged(b * 100 / (kF149ProgramBlocks - 1));
+  }
+  return true;
+}
+
+bool TReadPRG_149::ReadSettings(Bridge& bridge) {
+  bridge.SetTimeouts(kReadTimeoutMs, kReadTimeoutMs);
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrSettingsMark] = kSettingsMark;
+  HintText = treadprg_texts::kReadingSettings;
+  HintChanged = true;
+  ReportProgress(0);
+  std::uint8_t* settings = Image.data() + layout_.SettingsOffset();
+  for (int i = 0; i < kF149SettingsBlocks; ++i) {
+    if (ReadF149SettingsBlock(bridge, i, settings + kSettingsBlockBytes * i) !=
+        ReadStatus::kOk) {
+      PublishReadFailure(std::string(treadprg_texts::kReadFailedAt) +
+                         Hex4(F149SettingsBlockAddress(i)));
+      return false;
+    }
+    ReportProgressIfChanged(i * 100 / (kF149SettingsBlocks - 1));
+  }
+  return true;
+}
+
+void TReadPRG_149::SendClosing(Bridge& bridge) {
+  bridge.SetTimeouts(kOpenReadTimeoutMs, kOpenWriteTimeoutMs);
+  SendClosingCommand(bridge);
+}
 
 }  // namespace tavlin

@@ -1,12 +1,54 @@
 #include "link/treadprg_2419.h"
 
+#include "link/treadprg_texts.h"
+
 namespace tavlin {
+namespace {
+
+// The unit streams its whole program in one reply: the read waits up to
+// 12 s for each piece.
+constexpr std::uint32_t kProgramReadTimeoutMs = 12000;
+constexpr std::uint32_t kProgramWriteTimeoutMs = 5000;
+constexpr std::uint32_t kFullGaugePauseMs = 100;
+
+}  // namespace
 
 TReadPRG_2419::TReadPRG_2419(JobWindow& window, const JobEnvironment& env)
     : TReadPRG_Base(window, env, kF2419Layout) {}
 
-bool TReadPRG_2419::ReadProgram(Bridge&) { return false; }
-bool TReadPRG_2419::ReadSettings(Bridge&) { return false; }
-void TReadPRG_2419::SendClosing(Bridge&) {}
+bool TReadPRG_2419::ReadProgram(Bridge& bridge) {
+  bridge.SetTimeouts(kProgramReadTimeoutMs, kProgramWriteTimeoutMs);
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrExtraMark] = layout_.extra_mark;
+  Image[kHdrMarkA] = layout_.mark_a;
+  Image[kHdrMarkB] = layout_.mark_b;
+  HintText = treadprg_texts::kReadingProgram;
+  HintChanged = true;
+  ReportProgress(0);
+  if (ReadF2419Program(bridge, Image, [this](int k) { ReportProgress(k); }) !=
+      ReadStatus::kOk) {
+    PublishReadFailure(treadprg_texts::kProgramReadFailed);
+    return false;
+  }
+  ReportProgress(100);
+  env_.clock->SleepMs(kFullGaugePauseMs);
+  return true;
+}
+
+bool TReadPRG_2419::ReadSettings(Bridge& bridge) {
+  // Time-outs as the program phase (or the opening) left them.
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrSettingsMark] = kSettingsMark;
+  HintText = treadprg_texts::kReadingSettings;
+  HintChanged = true;
+  ReportProgress(0);
+  if (ReadF2419Settings(bridge, Image) != ReadStatus::kOk) {
+    PublishReadFailure(treadprg_texts::kSettingsReadFailed);
+    return false;
+  }
+  return true;
+}
+
+void TReadPRG_2419::SendClosing(Bridge& bridge) { SendClosingCommand(bridge); }
 
 }  // namespace tavlin

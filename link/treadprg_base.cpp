@@ -1,7 +1,69 @@
 #include "link/treadprg_base.h"
 
+#include "firmware/firmware_file.h"
+#include "link/treadprg_texts.h"
+
 namespace tavlin {
 
-void TReadPRG_Base::Execute() {}
+void TReadPRG_Base::Execute() {
+  Synchronize([this] { ShowStart(); });
+  if (!WithProgram && !WithSettings) {
+    // Nothing to read: the unit is not connected and no empty file offered.
+    PublishTexts(treadprg_texts::kReadError, treadprg_texts::kNothingToRead);
+    Synchronize([this] { ShowFinish(true); });
+    return;
+  }
+  std::unique_ptr<Bridge> bridge = Connect(layout_.kind);
+  if (bridge == nullptr) {
+    Synchronize([this] { ShowFinish(true); });
+    return;
+  }
+  bool complete = true;
+  {
+    BridgeCloser closer(bridge.get());
+    Image.Clear();
+    if (WithProgram) complete = ReadProgram(*bridge);
+    if (complete && WithSettings) complete = ReadSettings(*bridge);
+    // A failed read releases the bridge without the closing command.
+    if (complete) SendClosing(*bridge);
+  }
+  Synchronize([this, complete] { ShowFinish(!complete); });
+}
+
+void TReadPRG_Base::ShowStart() {
+  WithSettings = window_.SettingsSelected();
+  WithProgram = window_.ProgramSelected();
+  window_.SetCmd(treadprg_texts::kReading);
+  window_.SetHint(treadprg_texts::kPreparing);
+  window_.SetGauge(0);
+  window_.SetStatusPanelVisible(true);
+  window_.SetSettingsLinkEnabled(false);
+  ClearFlags();
+}
+
+void TReadPRG_Base::ShowFinish(bool failed) {
+  const std::string folder = window_.WorkDir();
+  if (!failed) {
+    if (std::optional<std::string> path = window_.RunSaveDialog(folder)) {
+      const WriteResult written = WriteReadoutFile(*path, Image, layout_.kind,
+                                                   WithProgram, WithSettings);
+      if (!written.ok) window_.ShowErrorMessage(written.message);
+    }
+  }
+  window_.ListFolder(folder);
+  window_.SetGaugeMax(100);
+  window_.SetGauge(0);
+  window_.SetStatusPanelVisible(false);
+  window_.SetSettingsLinkEnabled(true);
+  window_.SetReadDown(false);
+  if (!failed) {
+    window_.SetCmd(treadprg_texts::kNoFile);
+    window_.SetHint(treadprg_texts::kNoFileHint);
+  }
+}
+
+void TReadPRG_Base::PublishReadFailure(const std::string& hint) {
+  PublishTexts(treadprg_texts::kReadError, hint);
+}
 
 }  // namespace tavlin

@@ -1,10 +1,100 @@
 #include "program/twriteprg_2419.h"
 
+#include <vector>
+
+#include "program/program_texts.h"
+
 namespace tavlin {
 
 TWritePRG_2419::TWritePRG_2419(JobWindow& window, const JobEnvironment& env)
     : TWritePRG_Base(window, env, kF2419Layout, kF2419Layout.FullFileSize()) {}
 
-bool TWritePRG_2419::Transfer(Bridge&) { return false; }
+CommandReply TWritePRG_2419::AwaitWithGauge(Bridge& bridge,
+                                            std::uint32_t interval_ms,
+                                            bool show_full) {
+  Percent = 0;
+  PollCount = 0;
+  AwaitReply(bridge, *env_.clock, kAwaitPolls, interval_ms, [this] {
+    PercentChanged = true;
+    Percent = PollCount;
+    RunShowStatus();
+    ++PollCount;
+  });
+  if (show_full) {
+    PercentChanged = true;
+    Percent = 100;
+    RunShowStatus();
+    env_.clock->SleepMs(kFullGaugePauseMs);
+  }
+  return ReadReply(bridge);
+}
+
+bool TWritePRG_2419::Transfer(Bridge& bridge) {
+  if (WithProgram) {
+    bridge.SetTimeouts(kF2419ProgramTimeoutMs, kF2419ProgramTimeoutMs);
+    // The whole-area frame is the largest buffer of the run; the short
+    // frames are built in it too.
+    std::vector<std::uint8_t> frame(kWriteProgramAreaLength);
+
+    // A failed erase or erase check is shown and the program is written all
+    // the same: the unit's answer to the program frame decides the outcome.
+    std::size_t n = EraseProgramMemory(frame);
+    WriteFrame(bridge, std::span(frame.data(), n));
+    CommandReply reply = AwaitWithGauge(bridge, kLongPollMs, true);
+    if (!reply.ok()) PublishWriteFailure(F2419EraseFailureHint(reply.code()));
+
+    n = CheckErased(frame);
+    WriteFrame(bridge, std::span(frame.data(), n));
+    reply = AwaitWithGauge(bridge, kLongPollMs, true);
+    if (!reply.ok()) PublishWriteFailure(F2419CheckFailureHint(reply.code()));
+
+    PercentChanged = true;
+    Percent = 0;
+    HintText = program_texts::kWritingProgram;
+    HintChanged = true;
+    RunShowStatus();
+    WriteProgramArea(frame, Image.data() + kHeaderSize);
+    Percent = 0;
+    WriteFrame(bridge, std::span(frame.data(), kProgramFrameHead));
+    for (int i = 0; i < kProgramFramePieces; ++i) {
+      WriteFrame(bridge, std::span(frame.data() + kProgramFrameHead +
+                                       kProgramFramePiece * i,
+                                   kProgramFramePiece));
+      PercentChanged = true;
+      Percent = i;
+      RunShowStatus();
+    }
+
+    PercentChanged = true;
+    Percent = 0;
+    HintText = program_texts::kCheckingProgram;
+    HintChanged = true;
+    RunShowStatus();
+    reply = AwaitWithGauge(bridge, kLongPollMs, true);
+    if (!reply.ok()) {
+      // The program did not go in: the window stays in its programming
+      // state with the failure texts.
+      PublishWriteFailure(F2419WriteFailureHint(reply.code()));
+      return false;
+    }
+  }
+  if (WithSettings) {
+    PercentChanged = true;
+    Percent = 0;
+    HintText = program_texts::kWritingSettings;
+    HintChanged = true;
+    RunShowStatus();
+    std::vector<std::uint8_t> frame(kWriteSettingsAreaLength);
+    WriteSettingsArea(frame, Image.data() + layout_.SettingsOffset());
+    WriteFrame(bridge, frame);
+    const CommandReply reply = AwaitWithGauge(bridge, kSettingsPollMs, false);
+    if (!reply.ok()) {
+      PublishWriteFailure(F2419WriteFailureHint(reply.code()));
+      return false;
+    }
+  }
+  FinishTransfer(bridge);
+  return true;
+}
 
 }  // namespace tavlin
