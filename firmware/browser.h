@@ -100,7 +100,8 @@ struct Volume {
 ComboModel BuildVolumeCombo(const std::string& folder,
                             const std::vector<Volume>& volumes);
 
-// --- The file list -------------------------------------------------------------
+// --- The file list
+// -------------------------------------------------------------
 
 inline constexpr int kPictureParent = 0;  // ".." : goes up
 inline constexpr int kPictureFolder = 1;  // enters
@@ -143,7 +144,8 @@ ListItem MakeFolderItem(const std::string& name, const std::string& date);
 ListItem MakeFileItem(const std::string& name, std::uint64_t size,
                       const std::string& date);
 
-// --- Double click --------------------------------------------------------------
+// --- Double click
+// --------------------------------------------------------------
 
 enum class DoubleClickAction {
   kNothing,     // no item, or a file while the upload button is down
@@ -177,7 +179,7 @@ struct DoubleClickResult {
 // What a double click on `item` (nullptr: nothing selected) does in folder
 // `work_dir`. Selecting a file reads its first 8 bytes.
 DoubleClickResult DoubleClickItem(const ListItem* item,
-                                  const std::string& work_dir,
-                                  bool upload_down, PathStyle style);
+                                  const std::string& work_dir, bool upload_down,
+                                  PathStyle style);
 
 }  // namespace tavlin

@@ -19,10 +19,10 @@ enum class LoadStatus {
 
 struct LoadResult {
   LoadStatus status = LoadStatus::kCannotOpen;
-  UnitKind kind = 0;              // first byte of the file (when opened)
-  std::size_t expected = 0;       // bytes the header promises
-  std::size_t got = 0;            // bytes that were there
-  std::string message;            // Russian text for the operator, empty on kOk
+  UnitKind kind = 0;         // first byte of the file (when opened)
+  std::size_t expected = 0;  // bytes the header promises
+  std::size_t got = 0;       // bytes that were there
+  std::string message;       // Russian text for the operator, empty on kOk
 };
 
 // Loads a file into `image` by its header alone (the size is not looked at).
@@ -38,9 +38,9 @@ struct WriteResult {
 // `with_program`, then the settings when `with_settings`; settings alone
 // give 8 + 2048 bytes. Writes a temporary file beside `path` and renames it
 // over `path` only when every byte went out: an existing file survives.
-WriteResult WriteReadoutFile(const std::string& path, const FirmwareImage& image,
-                             UnitKind kind, bool with_program,
-                             bool with_settings);
+WriteResult WriteReadoutFile(const std::string& path,
+                             const FirmwareImage& image, UnitKind kind,
+                             bool with_program, bool with_settings);
 
 // "Описание" column: description by exact file size, "" for other sizes.
 std::string DescriptionBySize(std::uint64_t size);

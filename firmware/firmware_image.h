@@ -33,25 +33,30 @@ inline constexpr std::uint8_t kSettingsMark = 0x08;
 // What a variant looks like in files and in memory.
 struct KindLayout {
   UnitKind kind;
-  const char* name;           // "F149" / "F2419"
-  std::size_t program_size;   // P
-  std::uint8_t mark_a;        // header byte 3 when the program is present
-  std::uint8_t mark_b;        // header byte 5 when the program is present
-  std::uint8_t extra_mark;    // header byte 2 when the program is present
+  const char* name;          // "F149" / "F2419"
+  std::size_t program_size;  // P
+  std::uint8_t mark_a;       // header byte 3 when the program is present
+  std::uint8_t mark_b;       // header byte 5 when the program is present
+  std::uint8_t extra_mark;   // header byte 2 when the program is present
   // File sizes of the three kinds.
-  std::size_t ProgramFileSize() const { return kHeaderSize + program_size; }
-  std::size_t FullFileSize() const {
+  constexpr std::size_t ProgramFileSize() const {
+    return kHeaderSize + program_size;
+  }
+  constexpr std::size_t FullFileSize() const {
     return kHeaderSize + program_size + kSettingsAreaSize;
   }
   // Offset of the settings area inside the image (and in a full file).
-  std::size_t SettingsOffset() const { return kHeaderSize + program_size; }
+  constexpr std::size_t SettingsOffset() const {
+    return kHeaderSize + program_size;
+  }
 };
 
 inline constexpr KindLayout kF149Layout{kKindF149, "F149", kF149ProgramSize,
-                                        0x64, 0x86, 0x00};
-inline constexpr KindLayout kF2419Layout{kKindF2419, "F2419",
-                                         kF2419ProgramSize, 0xFF, 0xD7, 0xFF};
-inline constexpr std::size_t kSettingsFileSize = kHeaderSize + kSettingsAreaSize;
+                                        0x64,      0x86,   0x00};
+inline constexpr KindLayout kF2419Layout{kKindF2419, "F2419", kF2419ProgramSize,
+                                         0xFF,       0xD7,    0xFF};
+inline constexpr std::size_t kSettingsFileSize =
+    kHeaderSize + kSettingsAreaSize;
 
 // The layout of a known kind, or nullptr for any other byte.
 inline const KindLayout* LayoutOf(UnitKind kind) {

@@ -1,0 +1,207 @@
+#include "app/core/settings_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "firmware/firmware_texts.h"
+#include "settings/cp1251.h"
+
+namespace tavlin {
+namespace {
+
+constexpr const char* kSection = "Настройки";
+constexpr const char* kKeyViewStyle = "Вид списка файлов";
+constexpr const char* kKeyWorkDir = "Рабочая директория";
+constexpr const char* kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string Trim(const std::string& s) {
+  const char* ws = " \t\r";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+// ASCII letters fold, as the platform's INI routines compare names; the
+// Cyrillic names of our keys are compared as they are.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) {
+      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+// The file as UTF-8 lines; nullopt when it cannot be read. Files written by
+// earlier installations are Windows-1251: whatever is not valid UTF-8 is
+// taken as that.
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  std::string text = buf.str();
+  if (text.compare(0, 3, kUtf8Bom) == 0) text.erase(0, 3);
+  if (!IsValidUtf8(text)) text = Cp1251ToUtf8(text);
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Section name of a "[name]" line.
+std::optional<std::string> SectionOf(const std::string& line) {
+  std::string t = Trim(line);
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
+  return Trim(t.substr(1, t.size() - 2));
+}
+
+// Key and value of a "key=value" line.
+bool KeyValueOf(const std::string& line, std::string* key, std::string* value) {
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  *key = Trim(line.substr(0, eq));
+  *value = Trim(line.substr(eq + 1));
+  return true;
+}
+
+std::optional<std::string> FindValue(const std::vector<std::string>& lines,
+                                     const std::string& key_name) {
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (auto section = SectionOf(line)) {
+      in_section = SameName(*section, kSection);
+      continue;
+    }
+    std::string key, value;
+    if (in_section && KeyValueOf(line, &key, &value) &&
+        SameName(key, key_name)) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  int value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -value : value;
+}
+
+// Sets `key` in our section of `lines`, adding the key or the section when
+// they are missing.
+void SetValue(std::vector<std::string>& lines, const std::string& key_name,
+              const std::string& value) {
+  const std::string new_line = key_name + "=" + value;
+  bool in_section = false;
+  std::optional<std::size_t> section_end;  // index after the section's last key
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (auto section = SectionOf(lines[i])) {
+      if (in_section) break;
+      in_section = SameName(*section, kSection);
+      if (in_section) section_end = i + 1;
+      continue;
+    }
+    if (!in_section) continue;
+    std::string key, old;
+    if (KeyValueOf(lines[i], &key, &old)) {
+      if (SameName(key, key_name)) {
+        lines[i] = new_line;
+        return;
+      }
+      section_end = i + 1;
+    }
+  }
+  if (section_end) {
+    lines.insert(lines.begin() + static_cast<long>(*section_end), new_line);
+    return;
+  }
+  if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
+  lines.push_back(std::string("[") + kSection + "]");
+  lines.push_back(new_line);
+}
+
+}  // namespace
+
+int NormalizeViewStyle(int value) {
+  return value == kViewIcon || value == kViewList || value == kViewReport
+             ? value
+             : kViewReport;
+}
+
+std::string SettingsFilePath(const std::string& start_dir) {
+  return (std::filesystem::path(start_dir) / kSettingsFileName).string();
+}
+
+AppSettings ReadSettingsFile(const std::string& path,
+                             const std::string& start_dir) {
+  AppSettings settings;
+  settings.work_dir = start_dir;
+  auto lines = ReadLines(path);
+  if (!lines) return settings;
+  if (auto text = FindValue(*lines, kKeyViewStyle)) {
+    if (auto value = ParseInt(*text)) {
+      settings.view_style = NormalizeViewStyle(*value);
+    }
+  }
+  if (auto text = FindValue(*lines, kKeyWorkDir); text && !text->empty()) {
+    settings.work_dir = *text;
+  }
+  return settings;
+}
+
+SettingsWriteResult WriteSettingsFile(const std::string& path,
+                                      const AppSettings& settings) {
+  std::vector<std::string> lines =
+      ReadLines(path).value_or(std::vector<std::string>{});
+  SetValue(lines, kKeyViewStyle,
+           std::to_string(NormalizeViewStyle(settings.view_style)));
+  SetValue(lines, kKeyWorkDir, settings.work_dir);
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+
+  SettingsWriteResult result;
+  const std::string temp = path + ".tavlin-part";
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  bool ok = f != nullptr;
+  if (ok) {
+    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  std::error_code ec;
+  if (!ok) {
+    std::filesystem::remove(temp, ec);
+    result.message = std::string(texts::kCannotWritePrefix) + path;
+    return result;
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    result.message = std::string(texts::kCannotReplacePrefix) + path;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace tavlin

@@ -1,0 +1,367 @@
+#include "firmware/browser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "firmware/firmware_texts.h"
+
+namespace tavlin {
+namespace {
+
+char Separator(PathStyle style) {
+  return style == PathStyle::kWindows ? '\\' : '/';
+}
+
+struct DriveKindRow {
+  DriveKind kind;
+  const char* text;  // nullptr: the entry has no text
+  int picture;
+};
+
+constexpr DriveKindRow kDriveKinds[] = {
+    {DriveKind::kFixed, texts::kDriveFixed, 0},
+    {DriveKind::kCdRom, texts::kDriveCdRom, 1},
+    {DriveKind::kRemovable, texts::kDriveRemovable, 2},
+    {DriveKind::kNetwork, texts::kDriveNetwork, 3},
+    {DriveKind::kUnknown, nullptr, kNoPicture},
+};
+
+const DriveKindRow& RowOf(DriveKind kind) {
+  for (const DriveKindRow& row : kDriveKinds) {
+    if (row.kind == kind) return row;
+  }
+  return kDriveKinds[std::size(kDriveKinds) - 1];
+}
+
+// A part of a file name as a decimal number, capped at 1000 (only "below 10",
+// "below 100" and "from 100 up" matter); nullopt when it is not one.
+std::optional<int> DecimalValue(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min(1000, value * 10 + (c - '0'));
+  }
+  return value;
+}
+
+// Characters of `s` from 1-based `start`, `count` of them; empty when the
+// count is below 1 or the start lies beyond the end.
+std::string Mid(const std::string& s, long start, long count) {
+  if (count < 1 || start < 1 || start > static_cast<long>(s.size())) return {};
+  return s.substr(static_cast<std::size_t>(start - 1),
+                  static_cast<std::size_t>(count));
+}
+
+// 1-based position of the first `c`, 0 when there is none.
+long Pos(const std::string& s, char c) {
+  std::size_t p = s.find(c);
+  return p == std::string::npos ? 0 : static_cast<long>(p) + 1;
+}
+
+bool ReadsAsDecimal(const std::string& text, std::uint64_t* value) {
+  if (text.empty()) return false;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+}  // namespace
+
+std::string FallbackFolder(PathStyle style) {
+  return style == PathStyle::kWindows ? kFallbackFolderWindows
+                                      : kFallbackFolderPosix;
+}
+
+std::vector<std::string> SplitPath(const std::string& path, char sep) {
+  std::vector<std::string> parts;
+  if (path.empty()) return parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t p = path.find(sep, start);
+    if (p == std::string::npos) {
+      // The text after a trailing separator is an empty last line: dropped.
+      if (start < path.size()) parts.push_back(path.substr(start));
+      break;
+    }
+    parts.push_back(path.substr(start, p - start));
+    start = p + 1;
+  }
+  return parts;
+}
+
+std::string JoinPath(const std::vector<std::string>& parts, char sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string ParentFolder(const std::string& folder, PathStyle style) {
+  std::vector<std::string> parts = SplitPath(folder, Separator(style));
+  if (!parts.empty()) parts.pop_back();
+  std::string out = JoinPath(parts, Separator(style));
+  if (style == PathStyle::kPosix && out.empty()) return "/";
+  return out;
+}
+
+std::string ChildPath(const std::string& folder, const std::string& name,
+                      PathStyle style) {
+  std::vector<std::string> parts = SplitPath(folder, Separator(style));
+  parts.push_back(name);
+  return JoinPath(parts, Separator(style));
+}
+
+std::string DriveText(DriveKind kind, const std::string& name) {
+  const DriveKindRow& row = RowOf(kind);
+  if (row.text == nullptr) return {};
+  return std::string(row.text) + name + ")";
+}
+
+int DrivePicture(DriveKind kind) { return RowOf(kind).picture; }
+
+ComboModel BuildDriveCombo(
+    const std::string& folder,
+    const std::function<std::optional<DriveKind>(char)>& kind_of) {
+  ComboModel model;
+  const std::vector<std::string> parts = SplitPath(folder, '\\');
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::optional<DriveKind> kind = kind_of(letter);
+    if (!kind) continue;
+    const std::string drive = std::string(1, letter) + ":";
+    ComboEntry entry;
+    entry.text = DriveText(*kind, drive);
+    entry.picture = DrivePicture(*kind);
+    entry.target = FolderForDriveEntry(entry.text);
+    model.entries.push_back(entry);
+    if (parts.empty() || parts[0] != drive) continue;
+    for (std::size_t j = 1; j < parts.size(); ++j) {
+      model.entries.push_back(
+          {parts[j], kFolderPicture, static_cast<int>(2 * j),
+           FolderForPathEntry(folder, parts[j], PathStyle::kWindows)});
+    }
+    model.selected = static_cast<int>(model.entries.size()) - 1;
+  }
+  return model;
+}
+
+std::string FolderForDriveEntry(const std::string& text) {
+  if (text.size() < 3) return ":";
+  return std::string(1, text[text.size() - 3]) + ":";
+}
+
+std::string FolderForPathEntry(const std::string& work_dir,
+                               const std::string& entry_text, PathStyle style) {
+  std::vector<std::string> parts = SplitPath(work_dir, Separator(style));
+  while (!parts.empty() && parts.back() != entry_text) parts.pop_back();
+  std::string out = JoinPath(parts, Separator(style));
+  if (style == PathStyle::kPosix && out.empty()) return "/";
+  return out;
+}
+
+ComboModel BuildVolumeCombo(const std::string& folder,
+                            const std::vector<Volume>& volumes) {
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+
+  // The volume holding the folder: the longest mount path that is a prefix
+  // ending at a component boundary.
+  int holder = -1;
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    const std::string& m = volumes[i].mount_path;
+    bool holds = m == "/" ? !dir.empty() && dir[0] == '/'
+                          : dir == m || (dir.size() > m.size() &&
+                                         dir.compare(0, m.size(), m) == 0 &&
+                                         dir[m.size()] == '/');
+    if (holds &&
+        (holder < 0 ||
+         m.size() >
+             volumes[static_cast<std::size_t>(holder)].mount_path.size())) {
+      holder = static_cast<int>(i);
+    }
+  }
+
+  ComboModel model;
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    const Volume& v = volumes[i];
+    model.entries.push_back({DriveText(v.kind, v.mount_path),
+                             DrivePicture(v.kind), 0, v.mount_path});
+    if (static_cast<int>(i) != holder) continue;
+    const std::string below =
+        v.mount_path == "/" ? dir : dir.substr(v.mount_path.size());
+    int depth = 0;
+    for (const std::string& part : SplitPath(below, '/')) {
+      if (part.empty()) continue;
+      ++depth;
+      model.entries.push_back(
+          {part, kFolderPicture, 2 * depth,
+           FolderForPathEntry(dir, part, PathStyle::kPosix)});
+    }
+    model.selected = static_cast<int>(model.entries.size()) - 1;
+  }
+  return model;
+}
+
+const std::string& ListItem::Column(int sort_column) const {
+  switch (sort_column) {
+    case 0:
+      return caption;
+    case 1:
+      return date;
+    case 2:
+      return size;
+    case 3:
+      return description;
+    case 4:
+      return level_key;
+    default:
+      return order_key;
+  }
+}
+
+std::string FormatListDate(int year, int month, int day, int hour, int minute) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", day, month, year,
+                hour, minute);
+  return buf;
+}
+
+std::string OrderKey(const std::string& file_name) {
+  std::string base = file_name;
+  std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+
+  const long m = Pos(base, 'm');
+  if (m == 0) return "9";
+  const long v = Pos(base, 'v');
+  if (v == 0) return "8";
+  const long d = Pos(base, '.');
+  const std::string parts[2] = {Mid(base, m + 1, d - m - 1),
+                                Mid(base, d + 1, v - d - 1)};
+  std::string key;
+  for (const std::string& part : parts) {
+    std::optional<int> value = DecimalValue(part);
+    // A name with "m" and "v" whose parts are not both decimal numbers
+    // (an empty part, letters) gets "7~": after every key whose first
+    // digit is 0 to 7, so after all versions up to 799, and before the
+    // names without "v" ("8") or without "m" ("9").
+    if (!value) return "7~";
+    key += (*value < 10 ? "00" : *value < 100 ? "0" : "") + part;
+  }
+  return key;
+}
+
+int CompareListText(const std::string& a, const std::string& b) {
+  auto fold = [](char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? u - ('a' - 'A') : u;
+  };
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    int diff = static_cast<int>(fold(a[i])) - static_cast<int>(fold(b[i]));
+    if (diff != 0) return diff;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+void SortListItems(std::vector<ListItem>& items) {
+  for (int column : {0, 4, 5}) {
+    std::stable_sort(items.begin(), items.end(),
+                     [column](const ListItem& x, const ListItem& y) {
+                       return CompareListText(x.Column(column),
+                                              y.Column(column)) < 0;
+                     });
+  }
+}
+
+ListItem MakeParentItem(const std::string& date) {
+  ListItem item = MakeFolderItem("..", date);
+  item.picture = kPictureParent;
+  return item;
+}
+
+ListItem MakeFolderItem(const std::string& name, const std::string& date) {
+  ListItem item;
+  item.caption = name;
+  item.picture = kPictureFolder;
+  item.date = date;
+  item.level_key = kLevelKeyFolder;
+  item.order_key = "0";
+  return item;
+}
+
+ListItem MakeFileItem(const std::string& name, std::uint64_t size,
+                      const std::string& date) {
+  ListItem item;
+  item.caption = name;
+  item.picture = kPictureFile;
+  item.date = date;
+  item.size = std::to_string(size);
+  item.description = DescriptionBySize(size);
+  item.level_key = kLevelKeyFile;
+  item.order_key = OrderKey(name);
+  return item;
+}
+
+DoubleClickResult DoubleClickItem(const ListItem* item,
+                                  const std::string& work_dir, bool upload_down,
+                                  PathStyle style) {
+  DoubleClickResult result;
+  if (item == nullptr) return result;
+  if (item->picture == kPictureParent) {
+    result.action = DoubleClickAction::kShowFolder;
+    result.work_dir = ParentFolder(work_dir, style);
+    return result;
+  }
+  if (item->picture == kPictureFolder) {
+    result.action = DoubleClickAction::kShowFolder;
+    result.work_dir = ChildPath(work_dir, item->caption, style);
+    return result;
+  }
+  if (item->picture != kPictureFile || upload_down) return result;
+
+  const std::string path = ChildPath(work_dir, item->caption, style);
+  // The file may have vanished or be locked since the list was made: then
+  // the selection stays as it was and only the status lines say why.
+  std::error_code ec;
+  std::FILE* f = nullptr;
+  if (!std::filesystem::is_directory(path, ec))
+    f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    result.action = DoubleClickAction::kError;
+    result.cmd = texts::kCmdOpenError;
+    result.hint = std::string(texts::kHintOpenErrorPrefix) + item->caption;
+    return result;
+  }
+  FileSelection& sel = result.selection;
+  ImageHeader header;
+  std::size_t got = std::fread(header.bytes.data(), 1, kHeaderSize, f);
+  std::fclose(f);
+  if (got > 0) {
+    sel.current_kind = header.kind();
+    if (LayoutOf(header.kind()) != nullptr) {
+      sel.label_date = DescriptionByHeader(header);
+    }
+  }
+  std::uint64_t size = 0;
+  if (ReadsAsDecimal(item->size, &size)) sel.areas = AreaPresetBySize(size);
+  sel.work_dir = work_dir;
+  sel.file_path = path;
+  sel.label_file_name = item->caption;
+  sel.label_path = work_dir;
+  result.action = DoubleClickAction::kSelectFile;
+  result.cmd = texts::kCmdReady;
+  result.hint = texts::kHintReady;
+  return result;
+}
+
+}  // namespace tavlin
