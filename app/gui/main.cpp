@@ -1,0 +1,107 @@
+// Program start of the desktop tool: the main window, then the hidden unit
+// settings dialog, then the event loop until the main window closes.
+#include <CLI/CLI.hpp>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/gui/main_window_texts.h"
+#include "app/gui/tform_pu_main.h"
+#include "link/bridge_factory.h"
+#include "link/clock.h"
+#include "settings/gui/tform_boizarvel.h"
+
+namespace {
+
+void ShowFatal(const QString& text) {
+  QMessageBox::critical(
+      nullptr, QString::fromUtf8(tavlin::main_texts::kErrorTitle), text);
+}
+
+// An exception that slips out of an event handler is shown and the program
+// goes on.
+class GuardedApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ShowFatal(QString::fromUtf8(e.what()));
+    } catch (...) {
+      ShowFatal(QString::fromUtf8(tavlin::main_texts::kUnknownError));
+    }
+    return false;
+  }
+};
+
+int Run(GuardedApplication& app, int argc, char** argv) {
+  app.setApplicationName(
+      QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
+  app.setApplicationDisplayName(
+      QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
+
+  CLI::App cli{"tavlin"};
+  std::string bridge_spec = "usb";
+  std::string port_spec;
+  std::string screenshot;
+  cli.add_option("--bridge", bridge_spec, "usb, tty:PATH, sim:f149, sim:f2419");
+  cli.add_option("--port", port_spec, "sim or a device path");
+  // Saves a picture of the freshly opened window and quits (checks of the
+  // look on a headless machine).
+  cli.add_option("--screenshot", screenshot)->group("");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+
+  tavlin::Clock& clock = tavlin::RealClock();
+  std::string error;
+  std::unique_ptr<tavlin::BridgeFactory> bridges =
+      tavlin::MakeBridgeFactory(bridge_spec, clock, &error);
+  if (!bridges) {
+    ShowFatal(QString::fromStdString(error));
+    return 2;
+  }
+
+  tavlin::MainWindowDeps deps;
+  deps.clock = &clock;
+  deps.bridges = bridges.get();
+  auto main_window = std::make_unique<TForm_PU_Main>(deps);
+  auto settings_dialog =
+      std::make_unique<TForm_BOIZarvel>(port_spec, clock, main_window.get());
+  settings_dialog->hide();
+  main_window->SetSettingsDialog(settings_dialog.get());
+  main_window->show();
+
+  if (!screenshot.empty()) {
+    QTimer::singleShot(300, main_window.get(), [&] {
+      main_window->grab().save(QString::fromStdString(screenshot));
+      main_window->close();
+    });
+  }
+  app.exec();
+  // The dialog is a child of the window: release it first, explicitly.
+  settings_dialog.reset();
+  main_window.reset();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GuardedApplication app(argc, argv);
+  try {
+    return Run(app, argc, argv);
+  } catch (const std::exception& e) {
+    ShowFatal(QString::fromUtf8(e.what()));
+  } catch (...) {
+    // Not a standard exception: shown with an empty message.
+    ShowFatal(QString());
+  }
+  return 1;
+}

@@ -1,0 +1,94 @@
+// The window side of the file browser: the combo and the list show what the
+// browser core computes; the window keeps WorkDir and the selection.
+#include <QSignalBlocker>
+
+#include "app/gui/main_window_pictures.h"
+#include "app/gui/tform_pu_main.h"
+#include "firmware/listing.h"
+#include "firmware/volumes.h"
+
+namespace tavlin {
+namespace {
+
+// Pixels per indent step of a combo entry (an entry at depth j has 2·j).
+constexpr int kIndentSpaces = 2;
+
+// Sort column the list is left with after its three sorts (order key).
+constexpr int kOrderKeySortColumn = 5;
+
+}  // namespace
+
+void TForm_PU_Main::ShowFolder(const std::string& folder) {
+  const std::vector<Volume> volumes =
+      deps_.volumes ? deps_.volumes() : SystemVolumes();
+  const ComboModel model = BuildVolumeCombo(folder, volumes);
+  {
+    const QSignalBlocker block(ComboBoxEx_Driver);
+    ComboBoxEx_Driver->setUpdatesEnabled(false);
+    ComboBoxEx_Driver->clear();
+    combo_entries_ = model.entries;
+    for (const ComboEntry& entry : combo_entries_) {
+      // The combo has no indent of its own: leading spaces stand in.
+      const QString text = QString(entry.indent * kIndentSpaces, ' ') +
+                           QString::fromStdString(entry.text);
+      ComboBoxEx_Driver->addItem(pictures::DrivePicture(entry.picture), text);
+    }
+    ComboBoxEx_Driver->setCurrentIndex(model.selected);
+    ComboBoxEx_Driver->setUpdatesEnabled(true);
+  }
+  ListFolder(folder);
+}
+
+void TForm_PU_Main::ListFolder(const std::string& folder) {
+  ListView_FileList->Fill(BuildFolderList(folder));
+  sort_column_ = kOrderKeySortColumn;
+}
+
+int TForm_PU_Main::ListView_FileListCompare(int row1, int row2) const {
+  return CompareListText(ListView_FileList->Item(row1).Column(sort_column_),
+                         ListView_FileList->Item(row2).Column(sort_column_));
+}
+
+void TForm_PU_Main::ComboBoxEx_DriverSelect() {
+  const int index = ComboBoxEx_Driver->currentIndex();
+  if (index < 0 || index >= static_cast<int>(combo_entries_.size())) return;
+  work_dir_ = combo_entries_[index].target;
+  ShowFolder(work_dir_);
+}
+
+void TForm_PU_Main::ListView_FileListDblClick() {
+  const int row = ListView_FileList->CurrentRow();
+  const ListItem* item = row >= 0 ? &ListView_FileList->Item(row) : nullptr;
+  const DoubleClickResult result =
+      DoubleClickItem(item, work_dir_, UploadDown(), PathStyle::kPosix);
+  switch (result.action) {
+    case DoubleClickAction::kNothing:
+      return;
+    case DoubleClickAction::kShowFolder:
+      work_dir_ = result.work_dir;
+      ShowFolder(work_dir_);
+      return;
+    case DoubleClickAction::kError:
+      SetCmd(result.cmd);
+      SetHint(result.hint);
+      return;
+    case DoubleClickAction::kSelectFile:
+      break;
+  }
+  const FileSelection& selection = result.selection;
+  Label_FileName->setText(QString::fromStdString(selection.label_file_name));
+  Label_Path->setText(QString::fromStdString(selection.label_path));
+  file_path_ = selection.file_path;
+  Label_Date->setVisible(true);
+  if (selection.areas) {
+    SpeedButton_PRG->setChecked(selection.areas->program);
+    SpeedButton_SET->setChecked(selection.areas->settings);
+  }
+  if (selection.current_kind) current_kind_ = *selection.current_kind;
+  if (selection.label_date)
+    Label_Date->setText(QString::fromStdString(*selection.label_date));
+  SetCmd(result.cmd);
+  SetHint(result.hint);
+}
+
+}  // namespace tavlin
