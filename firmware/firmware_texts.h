@@ -42,4 +42,24 @@ inline constexpr const char* kCannotWritePrefix = "Не удалось запи�
 inline constexpr const char* kCannotReplacePrefix = "Не удалось заменить файл ";
 inline constexpr const char* kUnknownKind = "Неизвестный вид БОИ.";
 
+// tavlin-cli inspect: the report on one firmware file.
+inline constexpr const char* kInspectFile = "Файл: ";
+inline constexpr const char* kInspectSize = "Размер: ";
+inline constexpr const char* kInspectBytes = " байт";
+inline constexpr const char* kInspectKind = "Вид БОИ: ";
+inline constexpr const char* kInspectUnknownKind = "неизвестный";
+inline constexpr const char* kInspectHeader = "Заголовок: ";
+inline constexpr const char* kInspectMarks = "Метки: ";
+inline constexpr const char* kInspectMarkProgram = "программа ";
+inline constexpr const char* kInspectMarkSettings = "настройка ";
+inline constexpr const char* kInspectAreas = "Области: ";
+inline constexpr const char* kInspectAreaProgram = "программа ";
+inline constexpr const char* kInspectAreaSettings = "настройка ";
+inline constexpr const char* kInspectNoAreas = "нет";
+inline constexpr const char* kInspectDescription = "Описание: ";
+inline constexpr const char* kInspectByHeader = "По заголовку: ";
+inline constexpr const char* kInspectNone = "нет";
+inline constexpr const char* kInspectYes = "есть";
+inline constexpr const char* kInspectNo = "нет";
+
 }  // namespace tavlin::texts
