@@ -29,13 +29,13 @@ struct BoiZarvelState {
   // Timer_BOIZarvel: the clock poll runs 1000 ms after each successful one.
   bool timer_running = false;
   std::string date_time_label = settings_texts::kNoLink;  // Label_BOIDateTime
-  bool pc_time = true;                                     // CBox_PCTime
-  std::string edit_time = settings_texts::kTimeDefault;    // Edit_Time
-  std::string edit_date = settings_texts::kDateDefault;    // Edit_Date
+  bool pc_time = true;                                    // CBox_PCTime
+  std::string edit_time = settings_texts::kTimeDefault;   // Edit_Time
+  std::string edit_date = settings_texts::kDateDefault;   // Edit_Date
   // ListView_Ks: the value column of the 15 fixed rows.
   std::array<std::string, kIdentRowCount> list_values;
   // The identification editor.
-  std::string n_boi;         // Edit_N_BOI
+  std::string n_boi;  // Edit_N_BOI
   bool n_boi_enabled = false;
   std::string m_kran;        // Edit_MKran
   std::string n_kran;        // Edit_NKran
@@ -60,7 +60,7 @@ enum class LinkOutcome {
   kOk,
   kNotConnected,  // no open port: the connect button was reset
   kNoPort,        // connect found no port of the unit
-  kRefused,       // a reply was refused: "Ошибка связи!" (or "Нет связи!")
+  kRefused,  // a reply was refused: "Ошибка связи!" (or "Нет связи!")
   kInvalidInput,  // typed text refused with a message, nothing sent
 };
 
@@ -93,8 +93,8 @@ bool ReplyAccepted(const std::uint8_t* reply, std::size_t length);
 
 class BoiZarvelPresenter {
  public:
-  BoiZarvelPresenter(SerialPortSource& ports, Clock& clock,
-                     BoiZarvelView& view, PcClock pc_clock);
+  BoiZarvelPresenter(SerialPortSource& ports, Clock& clock, BoiZarvelView& view,
+                     PcClock pc_clock);
   ~BoiZarvelPresenter();
 
   // The state to show; a view writes typed texts and check box here.

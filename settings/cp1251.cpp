@@ -79,7 +79,8 @@ bool DecodeUtf8(const std::string& s, std::size_t& i, char32_t& cp) {
 std::string Cp1251ToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (char c : bytes) AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
+  for (char c : bytes)
+    AppendUtf8(out, CodePointOf(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -47,7 +47,7 @@ std::string InvalidIntegerMessage(const std::string& text);
 // Reply to command 0x14, 98 bytes from the lead byte.
 inline constexpr std::size_t kUnitIdentReplyLength = 98;
 struct UnitIdentRecord {
-  std::string unit_number;  // at 3, 8 bytes, zero-padded
+  std::string unit_number;           // at 3, 8 bytes, zero-padded
   std::uint8_t modification = 0;     // 11
   std::uint8_t program_version = 0;  // 12
   std::uint8_t gh_version = 0;       // 13
@@ -72,11 +72,11 @@ inline constexpr std::size_t kOrgSize = 40;
 struct CraneIdentRecord {
   std::uint16_t crane_number = 0;
   std::uint16_t year = 0;
-  std::uint8_t group = 0;               // loading-mode group (A)
-  std::string make;                     // 15 bytes
-  std::array<std::uint8_t, 3> date{};   // installation date, BCD day/month/year
-  std::string maker;                    // 40 bytes
-  std::string organisation;             // 40 bytes
+  std::uint8_t group = 0;              // loading-mode group (A)
+  std::string make;                    // 15 bytes
+  std::array<std::uint8_t, 3> date{};  // installation date, BCD day/month/year
+  std::string maker;                   // 40 bytes
+  std::string organisation;            // 40 bytes
 };
 // `data`: the 104 bytes of the record.
 CraneIdentRecord ParseCraneIdent(const std::uint8_t* data);

@@ -74,7 +74,8 @@ class SerialPortSource {
   virtual std::unique_ptr<SerialPort> Create() = 0;
 };
 
-// The termios backend (Linux).
-std::unique_ptr<SerialPort> MakePosixSerialPort();
+class Clock;
+// The termios backend (Linux). `clock` measures the total time-outs.
+std::unique_ptr<SerialPort> MakePosixSerialPort(Clock& clock);
 
 }  // namespace tavlin

@@ -53,7 +53,8 @@ inline constexpr const char* kFieldOrg = "Организация-програм�
 inline constexpr const char* kFieldDate = "Дата установки РП";
 inline constexpr const char* kFieldUnitNumber = "Номер БОИ";
 // "<field>: допустимы значения от <min> до <max>"
-inline constexpr const char* kRangeFormat = "%s: допустимы значения от %d до %d";
+inline constexpr const char* kRangeFormat =
+    "%s: допустимы значения от %d до %d";
 // "<field>: не более <n> символов"
 inline constexpr const char* kTooLongFormat = "%s: не более %d символов";
 // "<field>: недопустимый символ «<c>»"
@@ -64,7 +65,6 @@ inline constexpr const char* kBadClockTime =
     "Время: нужно время в виде ЧЧ:ММ:СС (часы 00-23, минуты и секунды 00-59)";
 inline constexpr const char* kBadClockDate =
     "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)";
-inline constexpr const char* kBadUnitNumber =
-    "Номер БОИ: нужно ровно 7 цифр";
+inline constexpr const char* kBadUnitNumber = "Номер БОИ: нужно ровно 7 цифр";
 
 }  // namespace tavlin::settings_texts

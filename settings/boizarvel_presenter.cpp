@@ -1,0 +1,313 @@
+#include "settings/boizarvel_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/frame.h"
+
+namespace tavlin {
+
+namespace st = settings_texts;
+
+namespace {
+
+// The unit needs time to answer: every request is followed by this pause
+// before its reply is read.
+constexpr std::uint32_t kReplyPauseMs = 10;
+// Pauses after the line settings and after the time-outs: the bridge's
+// driver takes a moment before the line is usable.
+constexpr std::uint32_t kSettleMs = 100;
+
+// Number of characters (UTF-8 code points) in `text`.
+std::size_t CharCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+bool ReplyAccepted(const std::uint8_t* reply, std::size_t length) {
+  return ByteSum(reply, length) != 0;
+}
+
+BoiZarvelPresenter::BoiZarvelPresenter(SerialPortSource& ports, Clock& clock,
+                                       BoiZarvelView& view, PcClock pc_clock)
+    : ports_(ports),
+      clock_(clock),
+      view_(view),
+      pc_clock_(std::move(pc_clock)) {}
+
+BoiZarvelPresenter::~BoiZarvelPresenter() = default;
+
+void BoiZarvelPresenter::Render() { view_.Render(state_); }
+
+void BoiZarvelPresenter::ClearListValues() {
+  for (auto& value : state_.list_values) value.clear();
+}
+
+void BoiZarvelPresenter::DropPort() {
+  if (port_) port_->Close();
+  port_.reset();
+}
+
+void BoiZarvelPresenter::FormShow() {
+  ClearListValues();
+  state_.date_time_label = st::kNoLink;
+  for (std::string* edit :
+       {&state_.n_boi, &state_.n_kran, &state_.god_izg_kran, &state_.grn,
+        &state_.m_kran, &state_.data_ust, &state_.izg_kran, &state_.org_prog}) {
+    edit->clear();
+  }
+  Render();
+}
+
+LinkOutcome BoiZarvelPresenter::SButton_ConnectClick(bool now_down) {
+  state_.connect_down = now_down;
+  ClearListValues();
+  if (!now_down) {
+    state_.connect_caption = st::kConnect;
+    state_.timer_running = false;
+    Render();
+    if (port_) {
+      // The unit is told once; no reply is read and the port is closed
+      // whether or not it heard.
+      std::uint8_t request[kCmdDisconnect.request_length] = {
+          kLeadByte, kCmdDisconnect.code, 0};
+      SealFrame(request, sizeof request);
+      port_->Write(request, sizeof request);
+      DropPort();
+    }
+    state_.date_time_label = st::kNoLink;
+    Render();
+    return LinkOutcome::kOk;
+  }
+
+  DropPort();
+  const std::string name = ports_.FindPort();
+  const bool no_port = name == st::kNoPort;
+  bool answered = false;
+  if (!no_port) {
+    auto port = ports_.Create();
+    // A port that does not open ends like a unit that does not answer.
+    if (port && port->Open(name)) {
+      port_ = std::move(port);
+      port_->SetLine(SerialLine{});
+      clock_.SleepMs(kSettleMs);
+      port_->SetTimeouts(SerialTimeouts{});
+      clock_.SleepMs(kSettleMs);
+      const QueueCounts counts = port_->ClearErrors();
+      if (counts.input != 0 || counts.output != 0) port_->Purge();
+      answered = ExchangeWithUnit(kCmdConnect, {});
+    }
+  }
+  if (answered) {
+    state_.connect_caption = st::kDisconnect;
+    Render();
+    return SButton_LoadBOIClick();
+  }
+  state_.connect_caption = st::kConnect;
+  Render();
+  state_.timer_running = false;
+  DropPort();
+  state_.date_time_label = st::kNoLink;
+  state_.connect_down = false;
+  Render();
+  return no_port ? LinkOutcome::kNoPort : LinkOutcome::kRefused;
+}
+
+bool BoiZarvelPresenter::BeginExchange() {
+  if (!port_) {
+    state_.connect_caption = st::kConnect;
+    state_.connect_down = false;
+    Render();
+    return false;
+  }
+  state_.timer_running = false;
+  const QueueCounts counts = port_->ClearErrors();
+  if (counts.input != 0 || counts.output != 0) port_->Purge();
+  return true;
+}
+
+bool BoiZarvelPresenter::ExchangeWithUnit(
+    const LinkCommand& command, const std::vector<std::uint8_t>& data) {
+  if (!port_) return false;
+  buffer_.fill(0);
+  buffer_[0] = kLeadByte;
+  buffer_[1] = command.code;
+  // The frame has a fixed length per command; data never runs past it.
+  const std::size_t room = command.request_length - 3;
+  std::copy_n(data.begin(), std::min(room, data.size()), buffer_.begin() + 2);
+  SealFrame(buffer_.data(), command.request_length);
+  port_->Write(buffer_.data(), command.request_length);
+  clock_.SleepMs(kReplyPauseMs);
+  buffer_.fill(0);
+  port_->Read(buffer_.data(), command.reply_length);
+  return ReplyAccepted(buffer_.data(), command.reply_length);
+}
+
+void BoiZarvelPresenter::Refused() {
+  state_.date_time_label = st::kLinkError;
+  Render();
+}
+
+void BoiZarvelPresenter::FillUnitIdent(const UnitIdentRecord& r) {
+  state_.n_boi = r.unit_number;
+  auto& v = state_.list_values;
+  v[kRowUnitNumber] = r.unit_number;
+  v[kRowModification] = std::to_string(r.modification);
+  v[kRowProgramVersion] = std::to_string(r.program_version);
+  v[kRowGhVersion] = std::to_string(r.gh_version);
+  v[kRowConfiguration] = std::to_string(r.configuration);
+  v[kRowRpVersion] = std::to_string(r.rp_version);
+  v[kRowUnitMaker] = r.maker;
+  v[kRowCraneTypes] = r.crane_types;
+}
+
+void BoiZarvelPresenter::FillCraneIdent(const CraneIdentRecord& r) {
+  auto& v = state_.list_values;
+  state_.n_kran = std::to_string(r.crane_number);
+  v[kRowCraneNumber] = state_.n_kran;
+  state_.god_izg_kran = std::to_string(r.year);
+  v[kRowYear] = state_.god_izg_kran;
+  state_.grn = std::to_string(r.group);
+  v[kRowGroup] = state_.grn;
+  state_.m_kran = r.make;
+  v[kRowMake] = state_.m_kran;
+  state_.data_ust = DateText(r.date);
+  v[kRowDate] = state_.data_ust;
+  state_.izg_kran = r.maker;
+  v[kRowCraneMaker] = state_.izg_kran;
+  state_.org_prog = r.organisation;
+  v[kRowOrg] = state_.org_prog;
+  date_read_text_ = state_.data_ust;
+  date_read_bytes_ = r.date;
+}
+
+LinkOutcome BoiZarvelPresenter::SButton_LoadBOIClick() {
+  if (!BeginExchange()) return LinkOutcome::kNotConnected;
+  return ReadIdentification();
+}
+
+LinkOutcome BoiZarvelPresenter::ReadIdentification() {
+  if (!ExchangeWithUnit(kCmdReadUnitIdent, {})) {
+    Refused();
+    return LinkOutcome::kRefused;
+  }
+  FillUnitIdent(ParseUnitIdent(buffer_.data()));
+  // The crane record follows at once, without a second purge.
+  if (!ExchangeWithUnit(kCmdReadCraneIdent, {})) {
+    Refused();
+    return LinkOutcome::kRefused;
+  }
+  FillCraneIdent(ParseCraneIdent(buffer_.data() + kCraneIdentOffset));
+  state_.timer_running = true;
+  Render();
+  return LinkOutcome::kOk;
+}
+
+LinkOutcome BoiZarvelPresenter::SButton_SaveBOIClick() {
+  if (!BeginExchange()) return LinkOutcome::kNotConnected;
+
+  // An installation date left as read goes back byte for byte, so a unit
+  // holding no valid date still takes the other fields.
+  const bool date_as_read =
+      !date_read_text_.empty() && state_.data_ust == date_read_text_;
+  const CraneIdentTexts texts{
+      state_.n_kran,
+      state_.god_izg_kran,
+      state_.grn,
+      state_.m_kran,
+      date_as_read ? std::string(st::kDateDefault) : state_.data_ust,
+      state_.izg_kran,
+      state_.org_prog};
+  CraneIdentRecord record;
+  std::string error;
+  std::vector<std::uint8_t> data(1 + kCraneIdentSize);
+  data[0] = static_cast<std::uint8_t>(kCraneIdentSize);
+  if (CraneIdentFromTexts(texts, &record, &error)) {
+    if (date_as_read) record.date = date_read_bytes_;
+    EncodeCraneIdent(record, data.data() + 1, &error);
+  }
+  if (!error.empty()) {
+    Render();
+    view_.ShowMessage(error);
+    return LinkOutcome::kInvalidInput;
+  }
+  if (!ExchangeWithUnit(kCmdWriteCraneIdent, data)) {
+    Refused();
+    return LinkOutcome::kRefused;
+  }
+
+  // The unit number goes only when unlocked, complete, and different in
+  // value from the number last read (0012345 equals 12345: not sent).
+  if (state_.n_boi_enabled && CharCount(state_.n_boi) == 7) {
+    const auto typed = ParseInteger(state_.n_boi);
+    const auto read = ParseInteger(state_.list_values[kRowUnitNumber]);
+    if (!typed || !read) {
+      Render();
+      view_.ShowMessage(InvalidIntegerMessage(
+          !typed ? state_.n_boi : state_.list_values[kRowUnitNumber]));
+      return LinkOutcome::kInvalidInput;
+    }
+    if (*typed != *read) {
+      std::vector<std::uint8_t> number(9, 0);
+      number[0] = 0x08;
+      std::memcpy(number.data() + 1, state_.n_boi.data(), 7);
+      if (!ExchangeWithUnit(kCmdWriteUnitNumber, number)) {
+        Refused();
+        return LinkOutcome::kRefused;
+      }
+    }
+  }
+  state_.timer_running = true;
+  return SButton_LoadBOIClick();
+}
+
+void BoiZarvelPresenter::sLabel8DblClick() {
+  state_.n_boi_enabled = !state_.n_boi_enabled;
+  Render();
+}
+
+bool BoiZarvelPresenter::Edit_N_BOIKeyPress(char32_t ch) const {
+  if (!state_.n_boi_enabled) return false;
+  return (ch >= U'0' && ch <= U'9') || ch == 13 || ch == 8;
+}
+
+LinkOutcome BoiZarvelPresenter::Timer_BOIZarvelTimer() {
+  if (!BeginExchange()) return LinkOutcome::kNotConnected;
+  if (!ExchangeWithUnit(kCmdReadClock, {})) {
+    Refused();
+    return LinkOutcome::kRefused;
+  }
+  state_.date_time_label = ClockText(ClockFromBytes(buffer_.data() + 2));
+  if (state_.pc_time && pc_clock_) {
+    // Two readings of the PC clock, the date first.
+    state_.edit_date = PcDateText(pc_clock_());
+    state_.edit_time = PcTimeText(pc_clock_());
+  }
+  state_.timer_running = true;
+  Render();
+  return LinkOutcome::kOk;
+}
+
+LinkOutcome BoiZarvelPresenter::SButton_SetTimeClick() {
+  if (!BeginExchange()) return LinkOutcome::kNotConnected;
+  UnitClockRecord record;
+  std::string error;
+  if (!ClockFromTexts(state_.edit_time, state_.edit_date, &record, &error)) {
+    Render();
+    view_.ShowMessage(error);
+    return LinkOutcome::kInvalidInput;
+  }
+  const auto bytes = ClockToBytes(record);
+  if (!ExchangeWithUnit(kCmdSetClock, {bytes.begin(), bytes.end()})) {
+    Refused();
+    return LinkOutcome::kRefused;
+  }
+  state_.timer_running = true;
+  Render();
+  return LinkOutcome::kOk;
+}
+
+}  // namespace tavlin
