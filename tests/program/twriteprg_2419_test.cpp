@@ -1,0 +1,206 @@
+#include "program/twriteprg_2419.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/worker_rig.h"
+
+namespace tavlin {
+namespace {
+
+using testing::Contains;
+using testing::MakeImage;
+using testing::WorkerRig;
+
+void Arm(WorkerRig& rig, const FirmwareImage& image, bool prg, bool set) {
+  rig.window.image = image;
+  rig.window.current_kind = kKindF2419;
+  rig.window.program_selected = prg;
+  rig.window.settings_selected = set;
+  rig.window.upload_down = true;
+  rig.window.settings_link = false;
+}
+
+TEST(TWritePRG2419, FullUploadWritesTheUnitInOrder) {
+  WorkerRig rig(kKindF2419);
+  const FirmwareImage image = MakeImage(kF2419Layout, true, true);
+  Arm(rig, image, true, true);
+  rig.Run<TWritePRG_2419>();
+
+  EXPECT_TRUE(std::equal(rig.unit.program().begin(), rig.unit.program().end(),
+                         image.data() + 8));
+  EXPECT_TRUE(std::equal(rig.unit.settings().begin(), rig.unit.settings().end(),
+                         image.data() + 120584));
+  const auto& w = rig.link->writes;
+  ASSERT_EQ(rig.link->WritesAfterHandshake(), 1u + 1 + 101 + 1 + 1);
+  EXPECT_EQ(w[1].bytes, (std::vector<std::uint8_t>{0x80, 0x24, 0x5B}));
+  EXPECT_EQ(w[2].bytes, (std::vector<std::uint8_t>{0x80, 0x26, 0x59}));
+  EXPECT_EQ(w[3].bytes.size(), 579u);
+  for (int i = 4; i < 104; ++i) EXPECT_EQ(w[i].bytes.size(), 1200u);
+  EXPECT_EQ(w[104].bytes.size(), 2051u);
+  EXPECT_EQ(w[104].read_timeout_ms, 20000u);
+  EXPECT_TRUE(rig.link->LastWriteIsClosing());
+  EXPECT_FALSE(rig.link->open);
+
+  EXPECT_EQ(rig.window.cmd_history,
+            (std::vector<std::string>{"Прошивка БОИ...", "Отключите USB!",
+                                      "Файл открыт"}));
+  EXPECT_EQ(rig.window.hint_history,
+            (std::vector<std::string>{
+                "Стирание памяти...", "Запись программы...",
+                "Проверка записи программы...", "Запись настройки...",
+                "Отключите USB кабель и перезагрузите БОИ Zarvel при "
+                "необходимости.",
+                "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\"."}));
+  EXPECT_FALSE(rig.window.status_panel);
+  EXPECT_TRUE(rig.window.settings_link);
+  EXPECT_FALSE(rig.window.upload_down);
+
+  // Each wait saw its reply at the first poll (gauge stays at 0), then the
+  // long waits show 100; the pieces drive it 1..99.
+  std::vector<int> gauge{0, 100, 0, 100, 0};
+  for (int p = 1; p <= 99; ++p) gauge.push_back(p);
+  for (int p : {0, 100, 0, 0}) gauge.push_back(p);
+  EXPECT_EQ(rig.window.gauge_history, gauge);
+  // Opening 5, three long waits of one 100 ms poll and a 100 ms pause, the
+  // settings poll of 10 ms, the 2 s finish.
+  EXPECT_EQ(rig.clock.NowMs(), 5u + 3 * 200 + 10 + 2000);
+}
+
+TEST(TWritePRG2419, WhatIsSentFollowsFileAndButtons) {
+  struct Case {
+    const char* what;
+    bool file_program, file_settings, prg, set;
+    std::size_t writes_after_handshake;  // closing included
+    bool settings_frame;
+  };
+  const Case cases[] = {
+      {"program file, both down", true, false, true, true, 104, false},
+      {"full file, both down", true, true, true, true, 105, true},
+      {"full file, PRG only", true, true, true, false, 104, false},
+      {"full file, SET only", true, true, false, true, 2, true},
+      {"settings file, both down", false, true, true, true, 2, true},
+  };
+  for (const Case& c : cases) {
+    WorkerRig rig(kKindF2419);
+    Arm(rig, MakeImage(kF2419Layout, c.file_program, c.file_settings), c.prg,
+        c.set);
+    rig.Run<TWritePRG_2419>();
+    EXPECT_EQ(rig.link->WritesAfterHandshake(), c.writes_after_handshake)
+        << c.what;
+    const auto settings = rig.link->WritesOf(0x34);
+    EXPECT_EQ(settings.size(), c.settings_frame ? 1u : 0u) << c.what;
+    if (c.settings_frame && !c.file_program) {
+      EXPECT_EQ(settings[0]->read_timeout_ms, 1000u) << c.what;
+      EXPECT_EQ(settings[0]->write_timeout_ms, 32u) << c.what;
+    }
+    EXPECT_TRUE(rig.link->LastWriteIsClosing()) << c.what;
+  }
+}
+
+TEST(TWritePRG2419, NothingToWriteDoesNotConnect) {
+  FirmwareImage wrong_mark_b = MakeImage(kF2419Layout, true, false);
+  wrong_mark_b[kHdrMarkB] = 0x00;
+  for (const auto& [image, prg, set] :
+       {std::tuple{MakeImage(kF2419Layout, true, true), false, false},
+        std::tuple{wrong_mark_b, true, false}}) {
+    WorkerRig rig(kKindF2419);
+    Arm(rig, image, prg, set);
+    rig.Run<TWritePRG_2419>();
+    EXPECT_EQ(rig.link->opens, 0);
+    EXPECT_EQ(rig.window.cmd, "Ошибка записи!");
+    EXPECT_EQ(rig.window.hint, "Не выбраны данные для загрузки");
+    EXPECT_FALSE(rig.window.upload_down);
+    EXPECT_FALSE(rig.window.status_panel);
+    EXPECT_TRUE(rig.window.settings_link);
+  }
+}
+
+TEST(TWritePRG2419, FailedEraseOrCheckIsShownAndTheRunGoesOn) {
+  struct Case {
+    std::uint8_t command;
+    std::uint8_t code;
+    const char* hint;
+  };
+  const Case cases[] = {{0x24, 0x03, "Ошибка стирания 03"},
+                        {0x26, 0x0A, "Ошибка проверки стирания 0A"}};
+  for (const Case& c : cases) {
+    WorkerRig rig(kKindF2419);
+    rig.unit.Override(c.command, 0, {0x80, 0x7F, c.code});
+    Arm(rig, MakeImage(kF2419Layout, true, false), true, false);
+    rig.Run<TWritePRG_2419>();
+    EXPECT_TRUE(Contains(rig.window.hint_history, c.hint)) << c.hint;
+    // The command line keeps the failure while the program goes in.
+    EXPECT_EQ(rig.window.cmd_history,
+              (std::vector<std::string>{"Прошивка БОИ...", "Ошибка записи!",
+                                        "Отключите USB!", "Файл открыт"}))
+        << c.hint;
+    EXPECT_EQ(rig.link->WritesAfterHandshake(), 104u) << c.hint;
+    EXPECT_TRUE(rig.link->LastWriteIsClosing()) << c.hint;
+  }
+}
+
+TEST(TWritePRG2419, FailuresKeepTheirTexts) {
+  struct Case {
+    const char* what;
+    std::function<void(WorkerRig&)> fault;
+    std::string cmd, hint;
+    bool restored, opened;
+  };
+  const Case cases[] = {
+      {"no bridge",
+       [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
+       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false},
+      {"garbled handshake",
+       [](WorkerRig& r) {
+         r.unit.Override(0x20, 0, {0x80, 0x20, 0x0C, 0x01});
+       },
+       "Ошибка подключения...", "Сбой контрольной суммы ответа БОИ.", true,
+       true},
+      {"unanswered program frame",
+       [](WorkerRig& r) { r.unit.Override(0x28, 0, {}); }, "Ошибка записи!",
+       "Ошибка записи 00", false, true},
+      {"settings frame refused",
+       [](WorkerRig& r) {
+         r.unit.Override(0x34, 0, {0x80, 0x7F, 0x11});
+       },
+       "Ошибка записи!", "Ошибка записи 11", false, true},
+  };
+  for (const Case& c : cases) {
+    WorkerRig rig(kKindF2419);
+    c.fault(rig);
+    Arm(rig, MakeImage(kF2419Layout, true, true), true, true);
+    rig.Run<TWritePRG_2419>();
+    EXPECT_EQ(rig.window.cmd, c.cmd) << c.what;
+    EXPECT_EQ(rig.window.hint, c.hint) << c.what;
+    EXPECT_EQ(!rig.window.status_panel, c.restored) << c.what;
+    EXPECT_EQ(rig.window.settings_link, c.restored) << c.what;
+    EXPECT_EQ(!rig.window.upload_down, c.restored) << c.what;
+    EXPECT_FALSE(Contains(rig.window.cmd_history, "Отключите USB!")) << c.what;
+    EXPECT_FALSE(Contains(rig.window.cmd_history, "Файл открыт")) << c.what;
+    EXPECT_FALSE(rig.link->LastWriteIsClosing()) << c.what;
+    EXPECT_EQ(rig.link->opens, c.opened ? 1 : 0) << c.what;
+    EXPECT_FALSE(rig.link->open) << c.what;
+  }
+}
+
+TEST(TWritePRG2419, SilentUnitIsPolledShownFullThenTimesOut) {
+  WorkerRig rig(kKindF2419);
+  rig.unit.Override(0x28, 0, {});
+  Arm(rig, MakeImage(kF2419Layout, true, false), true, false);
+  rig.Run<TWritePRG_2419>();
+  // The check phase: gauge back to 0, then 1..99 per poll, then 100.
+  const std::vector<int>& g = rig.window.gauge_history;
+  ASSERT_GE(g.size(), 101u);
+  std::vector<int> tail(g.end() - 101, g.end());
+  std::vector<int> expected;
+  for (int p = 1; p <= 99; ++p) expected.push_back(p);
+  expected.push_back(100);
+  EXPECT_EQ(std::vector<int>(tail.begin() + 1, tail.end()), expected);
+  // 100 polls of 100 ms, the 100 ms pause and the 20 s read time-out.
+  EXPECT_EQ(rig.clock.NowMs(), 5u + 2 * 200 + 10000 + 100 + 20000);
+}
+
+}  // namespace
+}  // namespace tavlin
