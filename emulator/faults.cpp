@@ -1,7 +1,9 @@
 #include "emulator/faults.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace tavlin {
@@ -82,6 +84,12 @@ std::string ParseLine(std::string_view line, int line_no, Fault& fault) {
         return LineError(line_no, "неизвестная область «" + value + "»");
       }
       continue;
+    }
+    static constexpr const char* kNumberKeys[] = {"cmd",  "nth",   "addr",
+                                                  "code", "bytes", "ms"};
+    if (std::find(std::begin(kNumberKeys), std::end(kNumberKeys), key) ==
+        std::end(kNumberKeys)) {
+      return LineError(line_no, "неизвестный ключ «" + key + "»");
     }
     auto v = ParseNumber(value);
     if (!v) {
