@@ -1,16 +1,84 @@
 #include "link/job_launchers.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace tavlin {
+namespace {
+
+// Longest uninterrupted piece of a cancellable sleep, milliseconds.
+constexpr std::uint32_t kSleepSliceMs = 10;
+
+// A bridge that passes everything through until the token is cancelled;
+// from then on it is a dead line: nothing opens, nothing goes out, reads
+// come back empty at once.
+class CancellableBridge final : public Bridge {
+ public:
+  CancellableBridge(std::unique_ptr<Bridge> inner, const CancelToken& token)
+      : inner_(std::move(inner)), token_(token) {}
+
+  BridgeOpenResult OpenByDescription(const std::string& description) override {
+    if (token_.Cancelled()) {
+      return {BridgeOpenStatus::kError, "Работа прервана."};
+    }
+    return inner_->OpenByDescription(description);
+  }
+  void ResetDevice() override {
+    if (!token_.Cancelled()) inner_->ResetDevice();
+  }
+  void Purge() override {
+    if (!token_.Cancelled()) inner_->Purge();
+  }
+  void SetLatencyTimer(std::uint8_t ms) override {
+    if (!token_.Cancelled()) inner_->SetLatencyTimer(ms);
+  }
+  std::uint8_t GetLatencyTimer() override {
+    return token_.Cancelled() ? 0 : inner_->GetLatencyTimer();
+  }
+  void SetTimeouts(std::uint32_t read_ms, std::uint32_t write_ms) override {
+    if (!token_.Cancelled()) inner_->SetTimeouts(read_ms, write_ms);
+  }
+  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    return token_.Cancelled() ? 0 : inner_->Write(data, count);
+  }
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    return token_.Cancelled() ? 0 : inner_->Read(buffer, count);
+  }
+  std::size_t BytesWaiting() override {
+    return token_.Cancelled() ? 0 : inner_->BytesWaiting();
+  }
+  // Releasing always goes through: the bridge must be free afterwards.
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+
+ private:
+  std::unique_ptr<Bridge> inner_;
+  const CancelToken& token_;
+};
+
+}  // namespace
 
 void InPlaceLauncher::Launch(std::unique_ptr<WorkerThread> worker) {
   worker->Execute();
+  // `worker` goes out of scope here: the thread frees itself on return.
 }
 
 ThreadLauncher::~ThreadLauncher() { WaitAll(); }
 
 void ThreadLauncher::Launch(std::unique_ptr<WorkerThread> worker) {
-  // Filled in with the device search.
-  worker->Execute();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++running_;
+  }
+  std::thread([this, job = std::move(worker)]() mutable {
+    job->Execute();
+    job.reset();
+    // Notified under the lock: once running_ reaches 0 a waiter may destroy
+    // the launcher, so nothing of it is touched after the unlock.
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    done_.notify_all();
+  }).detach();
 }
 
 int ThreadLauncher::Running() const {
@@ -24,11 +92,26 @@ void ThreadLauncher::WaitAll() {
 }
 
 void CancellableClock::SleepMs(std::uint32_t ms) {
-  if (!token_.Cancelled()) inner_.SleepMs(ms);
+  while (ms > 0 && !token_.Cancelled()) {
+    const std::uint32_t slice = std::min(ms, kSleepSliceMs);
+    inner_.SleepMs(slice);
+    ms -= slice;
+  }
 }
 
 std::unique_ptr<Bridge> CancellableBridgeFactory::Create() {
-  return inner_.Create();
+  std::unique_ptr<Bridge> inner = inner_.Create();
+  if (!inner) return nullptr;
+  return std::make_unique<CancellableBridge>(std::move(inner), token_);
+}
+
+void EndRunningJobs(CancelToken& token, const ThreadLauncher& launcher,
+                    Clock& clock, const std::function<void()>& process_events) {
+  token.Cancel();
+  while (launcher.Running() > 0) {
+    if (process_events) process_events();
+    clock.SleepMs(1);
+  }
 }
 
 }  // namespace tavlin

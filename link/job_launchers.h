@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -48,7 +49,8 @@ class CancelToken {
   std::atomic<bool> cancelled_{false};
 };
 
-// A clock whose sleeps end at once after cancellation.
+// A clock whose sleeps end at once after cancellation. Long sleeps are taken
+// in slices so that a cancel during a 20-second time-out ends it promptly.
 class CancellableClock final : public Clock {
  public:
   CancellableClock(Clock& inner, const CancelToken& token)
@@ -74,5 +76,13 @@ class CancellableBridgeFactory final : public BridgeFactory {
   BridgeFactory& inner_;
   const CancelToken& token_;
 };
+
+// How the window closes under a running job: cancel `token` (the worker's
+// clock and bridges stop waiting and talking), then keep running
+// `process_events` until no worker is left, so that steps the worker hands
+// to the window's thread are dealt with (the window's synchronizer drops
+// them once cancelled). `clock` paces the polling.
+void EndRunningJobs(CancelToken& token, const ThreadLauncher& launcher,
+                    Clock& clock, const std::function<void()>& process_events);
 
 }  // namespace tavlin
