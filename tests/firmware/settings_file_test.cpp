@@ -1,0 +1,121 @@
+#include "app/core/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "settings/cp1251.h"
+#include "tests/firmware/temp_folder.h"
+
+namespace tavlin {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+
+std::string ReadText(const std::string& path) {
+  auto bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(SettingsFile, MissingOrUnreadableFileGivesDefaults) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.File("folder.ini"));
+  for (const std::string& path :
+       {dir.File("Tavlin.ini"), dir.File("folder.ini")}) {
+    AppSettings s = ReadSettingsFile(path, "/start");
+    EXPECT_EQ(s.view_style, 3);
+    EXPECT_EQ(s.work_dir, "/start");
+  }
+  EXPECT_EQ(SettingsFilePath("/opt/tavlin"), "/opt/tavlin/Tavlin.ini");
+}
+
+TEST(SettingsFile, ReadsUtf8WithOrWithoutBomAndWindows1251) {
+  TempFolder dir;
+  const std::string utf8 =
+      "[Настройки]\r\n"
+      "Вид списка файлов=2\r\n"
+      "Рабочая директория=/home/ivan/Прошивки\r\n";
+  const std::string cp1251 = *Utf8ToCp1251(utf8);
+  for (const std::string& text : {utf8, "\xEF\xBB\xBF" + utf8, cp1251}) {
+    const std::string path = dir.WriteText("Tavlin.ini", text);
+    AppSettings s = ReadSettingsFile(path, "/start");
+    EXPECT_EQ(s.view_style, 2);
+    EXPECT_EQ(s.work_dir, "/home/ivan/Прошивки");
+  }
+}
+
+TEST(SettingsFile, ViewStylesOtherThan023MeanDetails) {
+  TempFolder dir;
+  struct Case {
+    const char* value;
+    int view;
+  };
+  const Case cases[] = {{"0", 0}, {"1", 3},  {"2", 2},   {"3", 3},
+                        {"4", 3}, {"-1", 3}, {"abc", 3}, {"", 3}};
+  for (const Case& c : cases) {
+    const std::string path = dir.WriteText(
+        "Tavlin.ini",
+        std::string("[Настройки]\nВид списка файлов=") + c.value + "\n");
+    AppSettings s = ReadSettingsFile(path, "/start");
+    EXPECT_EQ(s.view_style, c.view) << c.value;
+    EXPECT_EQ(s.work_dir, "/start");
+  }
+  EXPECT_EQ(NormalizeViewStyle(1), 3);
+  EXPECT_EQ(NormalizeViewStyle(0), 0);
+}
+
+TEST(SettingsFile, WritesPlainUtf8AndReadsItBack) {
+  TempFolder dir;
+  const std::string path = dir.File("Tavlin.ini");
+  AppSettings s{1, "/media/usb/Прошивки Zarvel"};
+  ASSERT_TRUE(WriteSettingsFile(path, s).ok);
+  EXPECT_EQ(ReadText(path),
+            "[Настройки]\n"
+            "Вид списка файлов=3\n"
+            "Рабочая директория=/media/usb/Прошивки Zarvel\n");
+  AppSettings back = ReadSettingsFile(path, "/start");
+  EXPECT_EQ(back.view_style, 3);
+  EXPECT_EQ(back.work_dir, s.work_dir);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tavlin-part"));
+}
+
+TEST(SettingsFile, RewriteKeepsOtherSectionsAndKeys) {
+  TempFolder dir;
+  // A file of an earlier installation, in Windows-1251.
+  const std::string old_utf8 =
+      "[Окно]\r\nЛево=10\r\n\r\n"
+      "[Настройки]\r\nВид списка файлов=0\r\nЦвет=красный\r\n"
+      "Рабочая директория=C:\\Прошивки\r\n";
+  const std::string path = dir.WriteText("Tavlin.ini", *Utf8ToCp1251(old_utf8));
+  ASSERT_TRUE(WriteSettingsFile(path, {2, "/srv/fw"}).ok);
+  EXPECT_EQ(ReadText(path),
+            "[Окно]\nЛево=10\n\n"
+            "[Настройки]\nВид списка файлов=2\nЦвет=красный\n"
+            "Рабочая директория=/srv/fw\n");
+
+  // A file without our section gets it appended.
+  const std::string other = dir.WriteText("Other.ini", "[X]\na=1\n");
+  ASSERT_TRUE(WriteSettingsFile(other, {0, "/"}).ok);
+  EXPECT_EQ(ReadText(other),
+            "[X]\na=1\n\n[Настройки]\nВид списка файлов=0\n"
+            "Рабочая директория=/\n");
+}
+
+TEST(SettingsFile, FailedWriteLeavesTheOldFile) {
+  TempFolder dir;
+  SettingsWriteResult r =
+      WriteSettingsFile(dir.File("missing/Tavlin.ini"), {3, "/"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message,
+            "Не удалось записать файл " + dir.File("missing/Tavlin.ini"));
+  // The target is a folder: the rename fails and nothing is left behind.
+  std::filesystem::create_directories(dir.File("Tavlin.ini/x"));
+  r = WriteSettingsFile(dir.File("Tavlin.ini"), {3, "/"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("Tavlin.ini/x")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Tavlin.ini.tavlin-part")));
+}
+
+}  // namespace
+}  // namespace tavlin
