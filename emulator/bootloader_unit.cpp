@@ -83,17 +83,16 @@ BootloaderUnit::BootloaderUnit(UnitKind kind)
       program_(f2419_ ? kF2419ProgramSize : kF149MemorySize, 0xFF),
       settings_(kSettingsAreaSize, 0xFF) {}
 
-void BootloaderUnit::LoadImage(const FirmwareImage& image) {
+void BootloaderUnit::LoadImage(const FirmwareImage& image, bool program,
+                               bool settings) {
   const std::uint8_t* area = image.data() + kHeaderSize;
-  if (f2419_) {
-    std::copy(area, area + kF2419ProgramSize, program_.begin());
-    area += kF2419ProgramSize;
-  } else {
-    std::copy(area, area + kF149ProgramSize,
-              program_.begin() + kF149ProgramBegin);
-    area += kF149ProgramSize;
+  const std::size_t size = f2419_ ? kF2419ProgramSize : kF149ProgramSize;
+  if (program) {
+    std::copy(area, area + size,
+              program_.begin() + (f2419_ ? 0 : kF149ProgramBegin));
   }
-  std::copy(area, area + kSettingsAreaSize, settings_.begin());
+  area += size;
+  if (settings) std::copy(area, area + kSettingsAreaSize, settings_.begin());
 }
 
 std::vector<std::uint8_t> BootloaderUnit::ProgramArea() const {

@@ -55,8 +55,10 @@ class BootloaderUnit final : public UnitEndpoint {
   std::vector<std::uint8_t>& program() { return program_; }
   std::vector<std::uint8_t>& settings() { return settings_; }
   // Fills program and settings memory from an image of this variant's
-  // layout (F149: image offset 8 + (address - 0x1000)).
-  void LoadImage(const FirmwareImage& image);
+  // layout (F149: image offset 8 + (address - 0x1000)); an area left out
+  // keeps what the memory held.
+  void LoadImage(const FirmwareImage& image, bool program = true,
+                 bool settings = true);
   // The program area in image order (59904 or 120576 bytes).
   std::vector<std::uint8_t> ProgramArea() const;
 

@@ -5,6 +5,7 @@
 
 #include "link/link_texts.h"
 #include "link/sim_bridge.h"
+#include "link/tty_bridge.h"
 
 namespace tavlin {
 namespace {
@@ -32,6 +33,9 @@ std::unique_ptr<BridgeFactory> MakeBridgeFactory(const std::string& spec,
     if (auto kind = SimKind(spec.substr(4))) {
       return std::make_unique<SimBridgeFactory>(*kind, clock, spec);
     }
+  }
+  if (spec.rfind("tty:", 0) == 0 && spec.size() > 4) {
+    return std::make_unique<TtyBridgeFactory>(spec.substr(4), clock);
   }
   if (error) *error = texts::kUnknownBridge + spec;
   return nullptr;

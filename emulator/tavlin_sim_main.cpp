@@ -1,0 +1,125 @@
+// tavlin-sim: the emulated unit on a pseudo-terminal. Prints the path of the
+// pty's slave side as the first line of standard output, then serves the
+// unit until SIGTERM or SIGINT (exit 0), or until a hang-up fault ends the
+// line (exit 0). Bad options or files: a Russian message, exit 2.
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "emulator/bootloader_unit.h"
+#include "emulator/faults.h"
+#include "emulator/pty_server.h"
+#include "emulator/running_unit.h"
+#include "firmware/firmware_file.h"
+#include "link/clock.h"
+#include "link/trace_bridge.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnSignal(int) { g_stop.store(true); }
+
+std::optional<tavlin::UnitKind> VariantKind(const std::string& name) {
+  if (name == "f149") return tavlin::kKindF149;
+  if (name == "f2419") return tavlin::kKindF2419;
+  if (name.empty() || name.size() > 3 ||
+      name.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int value = std::stoi(name);
+  if (value > 0xFF) return std::nullopt;
+  return static_cast<tavlin::UnitKind>(value);
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "tavlin-sim: " << message << std::endl;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Эмулятор БОИ на псевдотерминале"};
+  std::string mode = "boot";
+  std::string variant = "f149";
+  std::string load_file, faults_file, log_file;
+  app.add_option("--mode", mode, "boot: загрузчик, run: рабочая программа")
+      ->check(CLI::IsMember({"boot", "run"}));
+  app.add_option("--variant", variant, "f149, f2419 или код типа БОИ");
+  app.add_option("--load", load_file, "файл прошивки для памяти БОИ");
+  app.add_option("--faults", faults_file, "список неисправностей");
+  app.add_option("--log", log_file, "журнал принятых кадров");
+  CLI11_PARSE(app, argc, argv);
+
+  std::unique_ptr<tavlin::UnitEndpoint> unit;
+  std::ofstream log;
+  if (!log_file.empty()) {
+    log.open(log_file, std::ios::out | std::ios::trunc);
+    if (!log) return Fail("не удалось открыть журнал " + log_file);
+  }
+
+  if (mode == "run") {
+    tavlin::RunningUnitOptions options;
+    options.faults_file = faults_file;
+    options.log_file = log_file;
+    if (log.is_open()) log.close();  // the running unit writes it itself
+    std::string error;
+    unit = tavlin::MakeRunningUnit(options, &error);
+    if (!unit) {
+      return Fail(error.empty() ? "рабочая программа БОИ недоступна" : error);
+    }
+  } else {
+    const auto kind = VariantKind(variant);
+    if (!kind) return Fail("неизвестный вариант БОИ: " + variant);
+    auto boot = std::make_unique<tavlin::BootloaderUnit>(*kind);
+    if (!load_file.empty()) {
+      tavlin::FirmwareImage image;
+      tavlin::LoadResult loaded = tavlin::LoadImageFile(load_file, image);
+      if (loaded.status != tavlin::LoadStatus::kOk) {
+        return Fail(loaded.message.empty() ? "не удалось загрузить " + load_file
+                                           : loaded.message);
+      }
+      if (loaded.kind != *kind) {
+        return Fail("файл " + load_file + " не для этого варианта БОИ");
+      }
+      const tavlin::ImageHeader header = image.Header();
+      const tavlin::KindLayout* layout = tavlin::LayoutOf(*kind);
+      boot->LoadImage(image, layout && header.HasProgram(*layout),
+                      header.HasSettings());
+    }
+    if (!faults_file.empty()) {
+      tavlin::FaultParseResult faults = tavlin::LoadFaultFile(faults_file);
+      if (!faults.ok()) return Fail(faults.error);
+      boot->faults() = tavlin::FaultSet(faults.faults);
+    }
+    if (log.is_open()) {
+      boot->SetFrameObserver([&log](const std::vector<std::uint8_t>& frame) {
+        log << tavlin::HexLine(frame.data(), frame.size()) << '\n';
+        log.flush();
+      });
+    }
+    unit = std::move(boot);
+  }
+
+  std::string error;
+  auto server = tavlin::PtyServer::Open(&error);
+  if (!server) return Fail(error);
+
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::cout << server->slave_path() << std::endl;
+  server->Serve(*unit, tavlin::RealClock(), g_stop);
+  return 0;
+}
