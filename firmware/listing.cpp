@@ -55,6 +55,15 @@ std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
   return entries;
 }
 
+std::string FolderToShow(const std::string& saved) {
+  std::error_code ec;
+  if (!saved.empty() && fs::is_directory(saved, ec)) {
+    fs::directory_iterator probe(saved, ec);
+    if (!ec) return saved;
+  }
+  return FallbackFolder(PathStyle::kPosix);
+}
+
 std::string FormatLocalTime(std::time_t t) {
   std::tm tm{};
 #ifdef _WIN32

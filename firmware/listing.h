@@ -27,6 +27,11 @@ struct DirEntry {
 // A folder that cannot be read gives an empty list; nothing is thrown.
 std::vector<DirEntry> ListFirmwareFolder(const std::string& folder);
 
+// The folder the browser opens at start-up: `saved` when it can be listed,
+// else the fallback "/" (which the window then also stores as WorkDir, so
+// it is what the settings file keeps).
+std::string FolderToShow(const std::string& saved);
+
 // "dd.mm.yyyy hh:mm" of `t` in local time.
 std::string FormatLocalTime(std::time_t t);
 

@@ -58,6 +58,14 @@ TEST(Listing, RootHasNoParentAndAMissingFolderIsEmpty) {
   EXPECT_TRUE(ListFirmwareFolder(dir.Write("f.zarvel", {1})).empty());
 }
 
+TEST(Listing, StartFolderFallsBackToTheRoot) {
+  TempFolder dir;
+  EXPECT_EQ(FolderToShow(dir.path()), dir.path());
+  EXPECT_EQ(FolderToShow(dir.File("deleted")), "/");
+  EXPECT_EQ(FolderToShow(dir.Write("file", {1})), "/");
+  EXPECT_EQ(FolderToShow(""), "/");
+}
+
 TEST(Listing, LocalTimeFormat) {
   std::tm tm{};
   tm.tm_year = 2012 - 1900;
