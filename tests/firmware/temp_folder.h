@@ -1,8 +1,10 @@
 // A fresh folder under the system's temp folder, removed with the test.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
