@@ -313,8 +313,7 @@ void TForm_PU_Main::BuildControls() {
           &TForm_PU_Main::Timer_FindZarvelTimer);
 }
 
-// --- Settings file
-// -------------------------------------------------------------
+// --- Settings file ---
 
 void TForm_PU_Main::ReadSettings() {
   const AppSettings settings =
@@ -341,8 +340,7 @@ void TForm_PU_Main::WriteSettings() {
   if (!result.ok) ShowErrorMessage(result.message);
 }
 
-// --- Closing
-// -------------------------------------------------------------------
+// --- Closing ---
 
 int TForm_PU_Main::RunningJobs() const {
   return thread_launcher_ != nullptr ? thread_launcher_->Running() : 0;
@@ -361,6 +359,11 @@ void TForm_PU_Main::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  if (ending_jobs_) {
+    // A second close while the first waits for the worker: that one decides.
+    event->ignore();
+    return;
+  }
   if (RunningJobs() > 0) {
     const std::string question = main_texts::kCloseWhileRunning;
     bool yes = false;
@@ -377,14 +380,15 @@ void TForm_PU_Main::closeEvent(QCloseEvent* event) {
     }
   }
   Timer_FindZarvel->stop();
+  ending_jobs_ = true;
   EndJobs();
+  ending_jobs_ = false;
   WriteSettings();
   closed_ = true;
   event->accept();
 }
 
-// --- JobWindow
-// -----------------------------------------------------------------
+// --- JobWindow ---
 
 void TForm_PU_Main::SetCmd(const std::string& text) {
   Label_Cmd->setText(Q(text));
@@ -482,8 +486,7 @@ void TForm_PU_Main::ShowErrorMessage(const std::string& text) {
   QMessageBox::critical(this, Q(main_texts::kErrorTitle), Q(text));
 }
 
-// --- SearchWindow
-// --------------------------------------------------------------
+// --- SearchWindow ---
 
 void TForm_PU_Main::SetTimerEnabled(bool enabled) {
   if (enabled)
@@ -502,8 +505,7 @@ LoadResult TForm_PU_Main::LoadImage() {
   return result;
 }
 
-// --- Handlers
-// ------------------------------------------------------------------
+// --- Handlers ---
 
 void TForm_PU_Main::ShowTexts(const char* cmd, const char* hint) {
   SetCmd(cmd);

@@ -65,7 +65,7 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   // Form_BOIZarvel, created after the window (not owned).
   void SetSettingsDialog(QDialog* dialog) { settings_dialog_ = dialog; }
 
-  // --- JobWindow -------------------------------------------------------------
+  // --- JobWindow ---
   void SetCmd(const std::string& text) override;
   void SetHint(const std::string& text) override;
   std::string Cmd() const override;
@@ -92,7 +92,7 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
       const std::string& initial_folder) override;
   void ShowErrorMessage(const std::string& text) override;
 
-  // --- SearchWindow ----------------------------------------------------------
+  // --- SearchWindow ---
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() const override;
   int SearchSeconds() const override { return search_seconds_; }
@@ -168,6 +168,7 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QtSynchronizer* qt_sync_ = nullptr;          // own, if used
   JobEnvironment env_;
   bool closed_ = false;
+  bool ending_jobs_ = false;  // a close waits for the workers to end
 
   // Controls (owned by Qt's parent chain).
   QWidget* Panel_Main = nullptr;

@@ -1,6 +1,7 @@
 // The window side of the file browser: the combo and the list show what the
 // browser core computes; the window keeps WorkDir and the selection.
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/tform_pu_main.h"
@@ -11,7 +12,22 @@ namespace tavlin {
 namespace {
 
 // Pixels per indent step of a combo entry (an entry at depth j has 2·j).
-constexpr int kIndentSpaces = 2;
+constexpr int kIndentPixels = 5;
+constexpr int kIndentRole = Qt::UserRole + 1;
+
+// Draws the combo's entries shifted right by their indent, as the drive
+// list shows the folders of the current path under their drive.
+class IndentDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem shifted(option);
+    shifted.rect.adjust(index.data(kIndentRole).toInt() * kIndentPixels, 0, 0,
+                        0);
+    QStyledItemDelegate::paint(painter, shifted, index);
+  }
+};
 
 // Sort column the list is left with after its three sorts (order key).
 constexpr int kOrderKeySortColumn = 5;
@@ -25,13 +41,17 @@ void TForm_PU_Main::ShowFolder(const std::string& folder) {
   {
     const QSignalBlocker block(ComboBoxEx_Driver);
     ComboBoxEx_Driver->setUpdatesEnabled(false);
+    if (dynamic_cast<IndentDelegate*>(ComboBoxEx_Driver->itemDelegate()) ==
+        nullptr) {
+      ComboBoxEx_Driver->setItemDelegate(new IndentDelegate(ComboBoxEx_Driver));
+    }
     ComboBoxEx_Driver->clear();
     combo_entries_ = model.entries;
     for (const ComboEntry& entry : combo_entries_) {
-      // The combo has no indent of its own: leading spaces stand in.
-      const QString text = QString(entry.indent * kIndentSpaces, ' ') +
-                           QString::fromStdString(entry.text);
-      ComboBoxEx_Driver->addItem(pictures::DrivePicture(entry.picture), text);
+      ComboBoxEx_Driver->addItem(pictures::DrivePicture(entry.picture),
+                                 QString::fromStdString(entry.text));
+      ComboBoxEx_Driver->setItemData(ComboBoxEx_Driver->count() - 1,
+                                     entry.indent, kIndentRole);
     }
     ComboBoxEx_Driver->setCurrentIndex(model.selected);
     ComboBoxEx_Driver->setUpdatesEnabled(true);
