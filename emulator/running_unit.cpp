@@ -77,7 +77,7 @@ RunningUnit::RunningUnit() {
   clock.day = 0x28;
   clock.month = 0x02;
   clock.year = 0x11;
-  SetClock(clock, 0);
+  clock_base_ = clock;  // ticks from the first frame the unit receives
 }
 
 UnitIdentRecord RunningUnit::unit_ident() const {
@@ -100,8 +100,9 @@ bool RunningUnit::SetCraneIdent(const CraneIdentRecord& record) {
 }
 
 UnitClockRecord RunningUnit::ClockAt(std::uint64_t now_ms) const {
-  const std::uint64_t elapsed =
-      now_ms > clock_set_ms_ ? (now_ms - clock_set_ms_) / 1000 : 0;
+  const std::uint64_t elapsed = clock_anchored_ && now_ms > clock_set_ms_
+                                    ? (now_ms - clock_set_ms_) / 1000
+                                    : 0;
   if (elapsed == 0) return clock_base_;
   const UnitClockRecord& b = clock_base_;
   std::uint64_t seconds = FromBcd(b.seconds) + 60ull * FromBcd(b.minutes) +
@@ -132,6 +133,7 @@ void RunningUnit::SetClock(const UnitClockRecord& record,
                            std::uint64_t now_ms) {
   clock_base_ = record;
   clock_set_ms_ = now_ms;
+  clock_anchored_ = true;
 }
 
 int RunningUnit::FramesWith(std::uint8_t cmd) const {
@@ -143,6 +145,9 @@ int RunningUnit::FramesWith(std::uint8_t cmd) const {
 void RunningUnit::Receive(const std::uint8_t* data, std::size_t count,
                           std::uint64_t now_ms) {
   if (hung_up_) return;
+  // The sample clock starts when the unit first hears from the host, so it
+  // reads the same on a virtual clock and on the real one.
+  if (!clock_anchored_) SetClock(clock_base_, now_ms);
   rx_.insert(rx_.end(), data, data + count);
   // Frames have no length field: the command byte fixes the length. Bytes
   // that cannot start a known frame are skipped to find the next lead byte.

@@ -59,6 +59,7 @@ class RunningUnit final : public UnitEndpoint {
   }
 
   // The clock as it reads at `now_ms`; setting it makes it tick from there.
+  // The sample clock (14:05:09 28.02.11) starts with the first frame.
   UnitClockRecord ClockAt(std::uint64_t now_ms) const;
   void SetClock(const UnitClockRecord& record, std::uint64_t now_ms);
 
@@ -89,6 +90,7 @@ class RunningUnit final : public UnitEndpoint {
   // The clock: decimal fields at `clock_set_ms_`.
   UnitClockRecord clock_base_;
   std::uint64_t clock_set_ms_ = 0;
+  bool clock_anchored_ = false;
   std::vector<std::uint8_t> rx_;
   std::deque<Pending> pending_;
   std::vector<std::vector<std::uint8_t>> frames_;

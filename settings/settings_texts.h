@@ -67,4 +67,12 @@ inline constexpr const char* kBadClockDate =
     "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)";
 inline constexpr const char* kBadUnitNumber = "Номер БОИ: нужно ровно 7 цифр";
 
+// The command line's own texts.
+inline constexpr const char* kCliNoPort =
+    "Порт БОИ Zarvel не найден (нет устройства «Zarvel USB Serial Port»)";
+inline constexpr const char* kCliBothClockOptions =
+    "Укажите либо --set-pc, либо --set, но не оба";
+inline constexpr const char* kCliSetShape =
+    "--set: нужно время и дата в виде \"ЧЧ:ММ:СС ДД.ММ.ГГ\"";
+
 }  // namespace tavlin::settings_texts
