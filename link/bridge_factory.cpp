@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "link/ftdi_bridge.h"
 #include "link/link_texts.h"
 #include "link/sim_bridge.h"
 #include "link/tty_bridge.h"
@@ -34,6 +35,7 @@ std::unique_ptr<BridgeFactory> MakeBridgeFactory(const std::string& spec,
       return std::make_unique<SimBridgeFactory>(*kind, clock, spec);
     }
   }
+  if (spec == "usb") return std::make_unique<FtdiBridgeFactory>(clock);
   if (spec.rfind("tty:", 0) == 0 && spec.size() > 4) {
     return std::make_unique<TtyBridgeFactory>(spec.substr(4), clock);
   }

@@ -1,0 +1,41 @@
+#include "link/bridge_factory.h"
+
+#include <gtest/gtest.h>
+
+#include "link/sim_bridge.h"
+
+namespace tavlin {
+namespace {
+
+TEST(BridgeFactoryTest, SpecStrings) {
+  VirtualClock clock;
+  for (const char* spec :
+       {"usb", "tty:/dev/pts/3", "sim:f149", "sim:f2419", "sim:42", "sim:0"}) {
+    std::string error = "untouched";
+    auto factory = MakeBridgeFactory(spec, clock, &error);
+    ASSERT_NE(factory, nullptr) << spec;
+    EXPECT_EQ(factory->Spec(), spec);
+    EXPECT_FALSE(factory->Create()->IsOpen());
+  }
+  for (const char* spec : {"", "USB", "tty:", "sim:", "sim:256", "sim:f150",
+                           "sim:12x", "serial:/dev/ttyUSB0"}) {
+    std::string error;
+    EXPECT_EQ(MakeBridgeFactory(spec, clock, &error), nullptr) << spec;
+    EXPECT_EQ(error, std::string("Неизвестный мост: ") + spec);
+  }
+}
+
+TEST(BridgeFactoryTest, SimKindsAnswerTheirHandshake) {
+  VirtualClock clock;
+  const std::pair<const char*, UnitKind> cases[] = {
+      {"sim:f149", kKindF149}, {"sim:f2419", kKindF2419}, {"sim:42", 42}};
+  for (const auto& [spec, kind] : cases) {
+    auto factory = MakeBridgeFactory(spec, clock, nullptr);
+    auto* sim = dynamic_cast<SimBridgeFactory*>(factory.get());
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->unit().kind(), kind);
+  }
+}
+
+}  // namespace
+}  // namespace tavlin
