@@ -175,7 +175,12 @@ SettingsWriteResult WriteSettingsFile(const std::string& path,
       ReadLines(path).value_or(std::vector<std::string>{});
   SetValue(lines, kKeyViewStyle,
            std::to_string(NormalizeViewStyle(settings.view_style)));
-  SetValue(lines, kKeyWorkDir, settings.work_dir);
+  // A line break in a folder name would cut the line in two and plant a
+  // stray line in the file; such a folder is not stored (the old value
+  // stays).
+  if (settings.work_dir.find_first_of("\r\n") == std::string::npos) {
+    SetValue(lines, kKeyWorkDir, settings.work_dir);
+  }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
 

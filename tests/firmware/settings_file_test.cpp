@@ -94,6 +94,10 @@ TEST(SettingsFile, RewriteKeepsOtherSectionsAndKeys) {
             "[Настройки]\nВид списка файлов=2\nЦвет=красный\n"
             "Рабочая директория=/srv/fw\n");
 
+  // A folder name with a line break cannot be stored: the old one stays.
+  ASSERT_TRUE(WriteSettingsFile(path, {3, "/srv/a\n[Настройки]"}).ok);
+  EXPECT_EQ(ReadSettingsFile(path, "/start").work_dir, "/srv/fw");
+
   // A file without our section gets it appended.
   const std::string other = dir.WriteText("Other.ini", "[X]\na=1\n");
   ASSERT_TRUE(WriteSettingsFile(other, {0, "/"}).ok);
