@@ -100,9 +100,9 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   LoadResult LoadImage() override;
   void SetCurrentKind(UnitKind kind) override { current_kind_ = kind; }
 
-  // --- Browser
-  // ----------------------------------------------------------------- Rebuilds
-  // the combo for `folder`, then ListFolder. WorkDir is the caller's business.
+  // --- Browser ---
+  // Rebuilds the combo for `folder`, then ListFolder. WorkDir is the
+  // caller's business.
   void ShowFolder(const std::string& folder);
   std::string StartDir() const { return start_dir_; }
   std::string FilePath() const { return file_path_; }
