@@ -4,6 +4,8 @@
 
 namespace tavlin::search_texts {
 
+// Label_Cmd while a search is armed (upload or read-out).
+inline constexpr const char* kArmedCmd = "Подключение БОИ...";
 // Label_Hint while searching; the elapsed time MM:SS follows the line feed.
 inline constexpr const char* kSearching = "Поиск БОИ Zarvel...\n";
 // Label_Hint once a bridge has been opened, while it is being configured.

@@ -1,7 +1,62 @@
+// tavlin-cli upload FILE: writes a firmware file into the unit, as the
+// window's "ОБНОВИТЬ" does.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
 #include "app/cli/commands.h"
+#include "app/cli/link_setup.h"
+#include "app/cli/transfer_job.h"
 
 namespace tavlin::cli {
+namespace {
 
-void AddUploadCommand(CLI::App&, int*) {}
+struct UploadArgs {
+  UploadOptions job;
+  LinkOptions link;
+  bool program = false, no_program = false;
+  bool settings = false, no_settings = false;
+};
+
+}  // namespace
+
+void AddUploadCommand(CLI::App& app, int* exit_code) {
+  auto args = std::make_shared<UploadArgs>();
+  CLI::App* cmd = app.add_subcommand("upload", "Записать файл прошивки в БОИ");
+  cmd->add_option("FILE", args->job.file, "Файл прошивки (.zarvel)")
+      ->required();
+  auto* prg =
+      cmd->add_flag("--program", args->program,
+                    "Записать программу (по умолчанию: если есть в файле)");
+  auto* no_prg = cmd->add_flag("--no-program", args->no_program,
+                               "Не записывать программу");
+  prg->excludes(no_prg);
+  auto* set =
+      cmd->add_flag("--settings", args->settings,
+                    "Записать настройки (по умолчанию: если есть в файле)");
+  auto* no_set = cmd->add_flag("--no-settings", args->no_settings,
+                               "Не записывать настройки");
+  set->excludes(no_set);
+  cmd->add_flag("--verify", args->job.verify,
+                "Прочитать записанное и сравнить с файлом");
+  cmd->add_option("--wait", args->job.wait_seconds, "Сколько секунд искать БОИ")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  AddLinkOptions(*cmd, args->link);
+  cmd->callback([args, exit_code] {
+    UploadOptions job = args->job;
+    if (args->program) job.program = true;
+    if (args->no_program) job.program = false;
+    if (args->settings) job.settings = true;
+    if (args->no_settings) job.settings = false;
+    Link link;
+    *exit_code = MakeLink(args->link, link, std::cerr);
+    if (*exit_code != kExitOk) return;
+    JobIo io{std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, link.clock(),
+             link.bridges()};
+    *exit_code = RunUpload(job, io);
+  });
+}
 
 }  // namespace tavlin::cli

@@ -1,0 +1,46 @@
+// Operator texts of tavlin-cli upload and read.
+#pragma once
+
+namespace tavlin::cli_texts {
+
+inline constexpr const char* kProgress = "Прогресс: ";
+inline constexpr const char* kNoUnit =
+    "БОИ не найден за отведённое время (с): ";
+inline constexpr const char* kUnitRefused =
+    "БОИ найден, но работа с ним невозможна: ";
+inline constexpr const char* kUploadDone = "Загрузка завершена.";
+inline constexpr const char* kUploadFailed = "Загрузка не выполнена: ";
+inline constexpr const char* kReadDone = "Прошивка БОИ сохранена в файл: ";
+inline constexpr const char* kReadFailed =
+    "Чтение не выполнено, файл не записан: ";
+inline constexpr const char* kFileUnusable = "Файл нельзя загрузить: ";
+inline constexpr const char* kUnknownKindInFile =
+    "тип БОИ в файле не известен (первый байт ";
+inline constexpr const char* kNoAreaToWrite =
+    "в файле нет выбранных данных (ни программы, ни настроек)";
+inline constexpr const char* kAreaMissing =
+    "Внимание: выбранной области нет в файле, она не будет записана: ";
+inline constexpr const char* kAreaProgram = "программа";
+inline constexpr const char* kAreaSettings = "настройки";
+inline constexpr const char* kVerifying = "Проверка записанного...";
+inline constexpr const char* kVerifyOk =
+    "Проверка пройдена: записанное совпадает с файлом.";
+inline constexpr const char* kVerifyMismatch = "Расхождение по адресу ";
+inline constexpr const char* kVerifyInFile = ": в файле ";
+inline constexpr const char* kVerifyInUnit = ", в БОИ ";
+inline constexpr const char* kVerifyReadFailed =
+    "Проверка не выполнена: ошибка чтения по адресу ";
+inline constexpr const char* kVerifyNotRun =
+    "Проверка не выполнена: запись не дошла до конца.";
+inline constexpr const char* kOutIsFolder = "Путь для записи - это папка: ";
+inline constexpr const char* kBadFaults = "Список сбоев: ";
+inline constexpr const char* kFaultsNeedSim =
+    "Сбои задаются только для моста sim:...";
+
+// How a status text that reports a failure begins: the search's and the
+// threads' failure texts all start with one of these.
+inline constexpr const char* kFailurePrefixes[] = {
+    "Ошибка", "Сбой", "Недоступен", "Несоответствие", "Не выбраны",
+};
+
+}  // namespace tavlin::cli_texts

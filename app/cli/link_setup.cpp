@@ -1,0 +1,58 @@
+#include "app/cli/link_setup.h"
+
+#include "app/cli/cli_texts.h"
+#include "app/cli/commands.h"
+#include "emulator/faults.h"
+#include "link/bridge_factory.h"
+#include "link/sim_bridge.h"
+#include "link/trace_bridge.h"
+
+namespace tavlin::cli {
+
+void AddLinkOptions(CLI::App& command, LinkOptions& options) {
+  command
+      .add_option("--bridge", options.bridge,
+                  "Мост: usb, tty:ПУТЬ, sim:f149, sim:f2419, sim:ТИП")
+      ->capture_default_str();
+  command.add_flag("--trace", options.trace,
+                   "Показывать каждый кадр в шестнадцатеричном виде (stderr)");
+  // Hidden: for tests only.
+  command.add_flag("--virtual-clock", options.virtual_clock)->group("");
+  command.add_option("--sim-faults", options.sim_faults)->group("");
+}
+
+int MakeLink(const LinkOptions& options, Link& link, std::ostream& err) {
+  if (options.virtual_clock) {
+    link.own_clock_ = std::make_unique<VirtualClock>();
+    link.clock_ = link.own_clock_.get();
+  } else {
+    link.clock_ = &RealClock();
+  }
+  std::string error;
+  link.backend_ = MakeBridgeFactory(options.bridge, *link.clock_, &error);
+  if (!link.backend_) {
+    err << error << '\n';
+    return kExitUsage;
+  }
+  if (!options.sim_faults.empty()) {
+    auto* sim = dynamic_cast<SimBridgeFactory*>(link.backend_.get());
+    if (sim == nullptr) {
+      err << cli_texts::kFaultsNeedSim << '\n';
+      return kExitUsage;
+    }
+    const FaultParseResult faults = LoadFaultFile(options.sim_faults);
+    if (!faults.ok()) {
+      err << cli_texts::kBadFaults << faults.error << '\n';
+      return kExitUsage;
+    }
+    for (const Fault& fault : faults.faults) sim->unit().faults().Add(fault);
+  }
+  link.bridges_ = link.backend_.get();
+  if (options.trace) {
+    link.tracer_ = std::make_unique<TracingBridgeFactory>(*link.backend_, err);
+    link.bridges_ = link.tracer_.get();
+  }
+  return kExitOk;
+}
+
+}  // namespace tavlin::cli

@@ -1,0 +1,45 @@
+// The link options shared by upload and read: --bridge, --trace and the
+// options for tests (--virtual-clock, --sim-faults), hidden from --help.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "link/bridge.h"
+#include "link/clock.h"
+
+namespace tavlin::cli {
+
+struct LinkOptions {
+  std::string bridge = "usb";
+  bool trace = false;
+  // For tests: time passes only when something waits, so the search's
+  // seconds and the link's time-outs cost nothing.
+  bool virtual_clock = false;
+  // For tests: a fault list for the emulated unit of --bridge sim:...
+  std::string sim_faults;
+};
+
+void AddLinkOptions(CLI::App& command, LinkOptions& options);
+
+// The clock and bridges a job runs on.
+class Link {
+ public:
+  Clock& clock() { return *clock_; }
+  BridgeFactory& bridges() { return *bridges_; }
+
+ private:
+  friend int MakeLink(const LinkOptions&, Link&, std::ostream&);
+  std::unique_ptr<Clock> own_clock_;
+  Clock* clock_ = nullptr;
+  std::unique_ptr<BridgeFactory> backend_;
+  std::unique_ptr<BridgeFactory> tracer_;
+  BridgeFactory* bridges_ = nullptr;
+};
+
+// Fills `link`; returns kExitOk, or kExitUsage after a message on `err`.
+int MakeLink(const LinkOptions& options, Link& link, std::ostream& err);
+
+}  // namespace tavlin::cli

@@ -1,0 +1,323 @@
+#include "app/cli/transfer_job.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "app/cli/cli_texts.h"
+#include "app/cli/commands.h"
+#include "app/cli/console_window.h"
+#include "firmware/firmware_file.h"
+#include "link/bootloader.h"
+#include "link/find_zarvel.h"
+#include "link/job_launchers.h"
+#include "link/search_texts.h"
+#include "program/program_texts.h"
+
+namespace tavlin::cli {
+namespace {
+
+constexpr std::uint32_t kTimerIntervalMs = 1000;
+
+// Read time-outs of the read-back, as the read-out threads use them.
+constexpr std::uint32_t kF149VerifyReadMs = 5000;
+constexpr std::uint32_t kF149VerifyWriteMs = 5000;
+constexpr std::uint32_t kF2419VerifyReadMs = 12000;
+constexpr std::uint32_t kF2419VerifyWriteMs = 5000;
+
+// F149 settings bytes the programming thread sends: 16 blocks of 121 from
+// offset 10 of the area.
+constexpr std::size_t kF149SettingsWrittenBegin = 10;
+constexpr std::size_t kF149SettingsWrittenEnd = 10 + 16 * 121;  // exclusive
+
+std::string Hex(unsigned value, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*X", digits, value);
+  return buf;
+}
+
+std::string Mismatch(std::uint32_t address, std::uint8_t in_file,
+                     std::uint8_t in_unit) {
+  return std::string(cli_texts::kVerifyMismatch) + Hex(address, 4) +
+         cli_texts::kVerifyInFile + Hex(in_file, 2) + cli_texts::kVerifyInUnit +
+         Hex(in_unit, 2);
+}
+
+VerifyResult ReadFailed(std::uint32_t address) {
+  return {false, cli_texts::kVerifyReadFailed + Hex(address, 4)};
+}
+
+// The first byte of `count` that differs, or -1.
+long FirstDifference(const std::uint8_t* a, const std::uint8_t* b,
+                     std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+VerifyResult VerifyF149(Bridge& bridge, const FirmwareImage& image,
+                        bool with_program, bool with_settings) {
+  bridge.SetTimeouts(kF149VerifyReadMs, kF149VerifyWriteMs);
+  if (with_program) {
+    std::uint8_t block[256];
+    for (int b = 0; b < kF149ProgramBlocks; ++b) {
+      const std::uint16_t address = F149ProgramBlockAddress(b);
+      if (ReadF149ProgramBlock(bridge, b, block) != ReadStatus::kOk) {
+        return ReadFailed(address);
+      }
+      const std::uint8_t* expected = image.data() + kHeaderSize + 256 * b;
+      const long i = FirstDifference(expected, block, sizeof block);
+      if (i >= 0) return {false, Mismatch(address + i, expected[i], block[i])};
+    }
+  }
+  if (with_settings) {
+    std::uint8_t block[128];
+    const std::uint8_t* area = image.data() + kF149Layout.SettingsOffset();
+    for (int n = 0; n < kF149SettingsBlocks; ++n) {
+      const std::uint16_t address = F149SettingsBlockAddress(n);
+      if (ReadF149SettingsBlock(bridge, n, block) != ReadStatus::kOk) {
+        return ReadFailed(address);
+      }
+      for (std::size_t j = 0; j < sizeof block; ++j) {
+        const std::size_t offset = address + j;
+        if (offset < kF149SettingsWrittenBegin ||
+            offset >= kF149SettingsWrittenEnd) {
+          continue;
+        }
+        if (area[offset] != block[j]) {
+          return {false, Mismatch(static_cast<std::uint32_t>(offset),
+                                  area[offset], block[j])};
+        }
+      }
+    }
+  }
+  return {true, cli_texts::kVerifyOk};
+}
+
+// F2419 memory has no addresses on the link: the offset within the area is
+// reported.
+VerifyResult VerifyF2419(Bridge& bridge, const FirmwareImage& image,
+                         bool with_program, bool with_settings) {
+  bridge.SetTimeouts(kF2419VerifyReadMs, kF2419VerifyWriteMs);
+  auto back = std::make_unique<FirmwareImage>();
+  if (with_program) {
+    if (ReadF2419Program(bridge, *back, [](int) {}) != ReadStatus::kOk) {
+      return ReadFailed(0);
+    }
+    const long i =
+        FirstDifference(image.data() + kHeaderSize, back->data() + kHeaderSize,
+                        kF2419ProgramSize);
+    if (i >= 0) {
+      return {false,
+              Mismatch(static_cast<std::uint32_t>(i), image[kHeaderSize + i],
+                       (*back)[kHeaderSize + i])};
+    }
+  }
+  if (with_settings) {
+    if (ReadF2419Settings(bridge, *back) != ReadStatus::kOk) {
+      return ReadFailed(0);
+    }
+    const std::size_t at = kF2419Layout.SettingsOffset();
+    const long i = FirstDifference(image.data() + at, back->data() + at,
+                                   kSettingsAreaSize);
+    if (i >= 0) {
+      return {false, Mismatch(static_cast<std::uint32_t>(i), image[at + i],
+                              (*back)[at + i])};
+    }
+  }
+  return {true, cli_texts::kVerifyOk};
+}
+
+// Marks the console window when the tick hands a worker over, then runs it
+// in place: the job is over when Launch returns.
+class ConsoleLauncher final : public JobLauncher {
+ public:
+  explicit ConsoleLauncher(ConsoleWindow& window) : window_(window) {}
+  void Launch(std::unique_ptr<WorkerThread> worker) override {
+    window_.BeginJob();
+    in_place_.Launch(std::move(worker));
+  }
+
+ private:
+  ConsoleWindow& window_;
+  InPlaceLauncher in_place_;
+};
+
+enum class SearchEnd { kJobRan, kStopped, kTimedOut };
+
+// Arms Timer_FindZarvel as the transfer buttons do and runs its ticks one
+// interval apart until it stays off or `wait_seconds` have passed.
+SearchEnd Search(ConsoleWindow& window, JobEnvironment& env, const JobIo& io,
+                 int wait_seconds) {
+  ConsoleLauncher launcher(window);
+  env.launcher = &launcher;
+  window.SetCmd(search_texts::kArmedCmd);
+  window.SetHint(search_texts::kSearching);
+  window.SetSearchSeconds(0);
+  window.SetTimerEnabled(true);
+  const std::uint64_t start = io.clock.NowMs();
+  const std::uint64_t limit_ms =
+      static_cast<std::uint64_t>(wait_seconds < 0 ? 0 : wait_seconds) * 1000;
+  while (window.TimerEnabled()) {
+    io.clock.SleepMs(kTimerIntervalMs);
+    if (io.clock.NowMs() - start > limit_ms) {
+      window.SetTimerEnabled(false);
+      return SearchEnd::kTimedOut;
+    }
+    FindZarvelTimerTick(window, env);
+  }
+  env.launcher = nullptr;
+  return window.JobStarted() ? SearchEnd::kJobRan : SearchEnd::kStopped;
+}
+
+// Exit code and message of a search that started no worker.
+int SearchFailure(SearchEnd end, const ConsoleWindow& window, const JobIo& io,
+                  int wait_seconds) {
+  if (window.Cmd() == search_texts::kFileErrorCmd) {
+    io.err << cli_texts::kFileUnusable << window.Hint() << '\n';
+    return kExitUsage;
+  }
+  if (end == SearchEnd::kTimedOut && !window.FailureSeen()) {
+    io.err << cli_texts::kNoUnit << wait_seconds << '\n';
+    return kExitNoUnit;
+  }
+  const std::string why =
+      window.FailureSeen() ? window.LastFailure() : window.Hint();
+  io.err << cli_texts::kUnitRefused << why << '\n';
+  return kExitFailed;
+}
+
+JobEnvironment MakeEnv(const JobIo& io, InPlaceSynchronizer& sync) {
+  JobEnvironment env;
+  env.sync = &sync;
+  env.bridges = &io.bridges;
+  env.clock = &io.clock;
+  return env;
+}
+
+}  // namespace
+
+VerifyResult VerifyWritten(Bridge& bridge, const FirmwareImage& image,
+                           UnitKind kind, bool with_program,
+                           bool with_settings) {
+  if (kind == kKindF2419) {
+    return VerifyF2419(bridge, image, with_program, with_settings);
+  }
+  return VerifyF149(bridge, image, with_program, with_settings);
+}
+
+int RunUpload(const UploadOptions& options, const JobIo& io) {
+  ConsoleWindow window(io.out, io.err, io.terminal);
+  window.file_path = options.file;
+
+  // The file is judged before the unit is touched: an upload that starts
+  // erases the unit, and a file that cannot be written whole must not.
+  const LoadResult load = window.LoadImage();
+  if (load.status == LoadStatus::kCannotOpen ||
+      load.status == LoadStatus::kShort) {
+    io.err << cli_texts::kFileUnusable << load.message << '\n';
+    return kExitUsage;
+  }
+  const KindLayout* layout = LayoutOf(load.kind);
+  if (layout == nullptr) {
+    io.err << cli_texts::kFileUnusable << cli_texts::kUnknownKindInFile
+           << static_cast<int>(load.kind) << ")\n";
+    return kExitUsage;
+  }
+  const ImageHeader header = window.Image().Header();
+  const bool has_program = header.HasProgram(*layout);
+  const bool has_settings = header.HasSettings();
+  window.program_selected = options.program.value_or(has_program);
+  window.settings_selected = options.settings.value_or(has_settings);
+  const bool write_program = window.program_selected && has_program;
+  const bool write_settings = window.settings_selected && has_settings;
+  if (!write_program && !write_settings) {
+    io.err << cli_texts::kFileUnusable << cli_texts::kNoAreaToWrite << '\n';
+    return kExitUsage;
+  }
+  if (window.program_selected && !has_program) {
+    io.err << cli_texts::kAreaMissing << cli_texts::kAreaProgram << '\n';
+  }
+  if (window.settings_selected && !has_settings) {
+    io.err << cli_texts::kAreaMissing << cli_texts::kAreaSettings << '\n';
+  }
+
+  InPlaceSynchronizer sync;
+  JobEnvironment env = MakeEnv(io, sync);
+  std::optional<VerifyResult> verify;
+  if (options.verify) {
+    env.before_close = [&](Bridge& bridge, const FirmwareImage& image,
+                           UnitKind kind, bool with_program,
+                           bool with_settings) {
+      io.out << cli_texts::kVerifying << '\n';
+      verify = VerifyWritten(bridge, image, kind, with_program, with_settings);
+    };
+  }
+
+  window.SetUploadDown(true);
+  const SearchEnd end = Search(window, env, io, options.wait_seconds);
+  if (end != SearchEnd::kJobRan) {
+    return SearchFailure(end, window, io, options.wait_seconds);
+  }
+
+  // A programming run succeeded when it asked for the unplugging (its
+  // finishing step does so only when nothing failed) and no failure text
+  // was shown on the way (an F2419 erase failure does not end the run).
+  bool unplug_asked = false;
+  for (const std::string& cmd : window.JobCmds()) {
+    if (cmd == program_texts::kUnplug) unplug_asked = true;
+  }
+  if (window.FailureSeen() || !unplug_asked) {
+    io.err << cli_texts::kUploadFailed << window.LastFailure() << '\n';
+    return kExitFailed;
+  }
+  if (options.verify) {
+    if (!verify) {
+      io.err << cli_texts::kVerifyNotRun << '\n';
+      return kExitFailed;
+    }
+    if (!verify->ok) {
+      io.err << verify->message << '\n';
+      return kExitFailed;
+    }
+    io.out << verify->message << '\n';
+  }
+  io.out << cli_texts::kUploadDone << '\n';
+  return kExitOk;
+}
+
+int RunRead(const ReadOptions& options, const JobIo& io) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(options.out, ec)) {
+    io.err << cli_texts::kOutIsFolder << options.out << '\n';
+    return kExitUsage;
+  }
+  ConsoleWindow window(io.out, io.err, io.terminal);
+  const bool neither = !options.program && !options.settings;
+  window.program_selected = neither || options.program;
+  window.settings_selected = neither || options.settings;
+  window.save_path = options.out;
+
+  InPlaceSynchronizer sync;
+  JobEnvironment env = MakeEnv(io, sync);
+  window.SetReadDown(true);
+  const SearchEnd end = Search(window, env, io, options.wait_seconds);
+  if (end != SearchEnd::kJobRan) {
+    return SearchFailure(end, window, io, options.wait_seconds);
+  }
+  // The read-out thread writes OUT (through a temporary file renamed over
+  // it) only when the console answered its save dialog, which it does only
+  // when nothing failed; a failed write shows an error message.
+  if (window.FailureSeen() || !window.SaveAnswered() ||
+      !window.Errors().empty()) {
+    std::string why = window.LastFailure();
+    if (why.empty() && !window.Errors().empty()) why = window.Errors().back();
+    io.err << cli_texts::kReadFailed << why << '\n';
+    return kExitFailed;
+  }
+  io.out << cli_texts::kReadDone << options.out << '\n';
+  return kExitOk;
+}
+
+}  // namespace tavlin::cli
