@@ -37,19 +37,23 @@ FailureTexts WorkerFailureTexts(SessionFailure failure);
 
 struct SessionResult {
   SessionFailure failure = SessionFailure::kNone;
-  UnitKind kind = 0;          // byte 2 of a valid handshake reply
-  std::size_t received = 0;   // handshake bytes that arrived
-  BridgeOpenResult open;      // why the open failed (kNoBridge)
+  UnitKind kind = 0;         // byte 2 of a valid handshake reply
+  std::size_t received = 0;  // handshake bytes that arrived
+  BridgeOpenResult open;     // why the open failed (kNoBridge)
   bool ok() const { return failure == SessionFailure::kNone; }
 };
 
 // Opening: open by "USB Zarvel", reset, 5 ms pause, purge, latency 16 ms,
 // read the latency back, time-outs read 1000 / write 32.
 BridgeOpenResult OpenBridge(Bridge& bridge, Clock& clock);
-// Handshake on an open bridge: 80 20 5F, 4 bytes judged by their sum.
+// Handshake on an open bridge: 80 20 5F, 4 bytes judged by their sum. All
+// four must have arrived: a partial reply whose missing bytes read as zero
+// can sum to 0xFF too (80 7F 00, a refusal), and is kNoProgrammingMode.
 SessionResult Handshake(Bridge& bridge);
-// Opening followed by the handshake. On kNoBridge nothing stays open; on a
-// handshake failure the bridge stays open for the caller to release.
+// Opening followed by the handshake. On kNoBridge nothing stays open; on
+// every other result (success or a handshake failure) the bridge is open
+// and the caller releases it: CloseBootloaderSession after a transfer,
+// Bridge::Close after a failure.
 SessionResult OpenBootloaderSession(Bridge& bridge, Clock& clock);
 // kNone when `kind` is `expected`, else kWrongKind.
 SessionFailure CheckKind(UnitKind kind, UnitKind expected);
@@ -57,7 +61,10 @@ SessionFailure CheckKind(UnitKind kind, UnitKind expected);
 enum class ReadStatus {
   kOk,
   kRefused,  // status byte 0x00 or 0x7F (a reply that never came reads 0x00)
-  kShort,    // status byte good but fewer bytes than the command's length
+  kShort,    // status byte good but some data bytes did not arrive (the
+             // reply's trailing check byte alone may be missing): only the
+             // bytes that came are stored, the caller must not save zeros
+             // in place of the rest as if they were the unit's memory
 };
 
 // F149: program block b (0..233) at 0x1000 + 256*b into `dest` (256 bytes).
@@ -76,7 +83,8 @@ inline std::uint16_t F149SettingsBlockAddress(int i) {
 // F2419: the whole program streamed into `image` as the read-out thread
 // lays it: status pair at offsets 8 and 9, then 577 bytes from offset 8 and
 // 100 pieces of 1200 bytes from offset 585 (the reply's check byte lands on
-// offset 120584). `after_piece(k)` runs after piece k (0..99).
+// offset 120584). `after_piece(k)` runs after piece k (0..99). A refused
+// status pair reads nothing more; a short piece ends the read (kShort).
 ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
                             const std::function<void(int)>& after_piece);
 // F2419: the whole settings into `image` from offset 120584 (the reply's
