@@ -201,7 +201,12 @@ void BootloaderUnit::HandleFrame(const std::vector<std::uint8_t>& frame,
                                  std::uint64_t now_ms) {
   if (observer_) observer_(frame);
   frames_.push_back(frame);
-  if (frames_.size() > kMaxFramesKept) frames_.pop_front();
+  frame_bytes_ += frame.size();
+  while (frames_.size() > 1 && (frames_.size() > kMaxFramesKept ||
+                                frame_bytes_ > kMaxFrameBytesKept)) {
+    frame_bytes_ -= frames_.front().size();
+    frames_.pop_front();
+  }
 
   const std::uint8_t command = frame[1];
   const Range range = RangeOf(frame);

@@ -64,17 +64,23 @@ class BootloaderUnit final : public UnitEndpoint {
 
   FaultSet& faults() { return faults_; }
 
-  // Every frame received, oldest first (at most kMaxFramesKept).
+  // Every frame received, oldest first: the latest kMaxFramesKept, and
+  // fewer when they hold more than kMaxFrameBytesKept bytes (a long-running
+  // tavlin-sim must not grow without end).
   const std::deque<std::vector<std::uint8_t>>& frames() const {
     return frames_;
   }
-  void ClearFrames() { frames_.clear(); }
+  void ClearFrames() {
+    frames_.clear();
+    frame_bytes_ = 0;
+  }
   // Called with each frame as it is received (tavlin-sim --log).
   void SetFrameObserver(
       std::function<void(const std::vector<std::uint8_t>&)> observer) {
     observer_ = std::move(observer);
   }
   static constexpr std::size_t kMaxFramesKept = 4096;
+  static constexpr std::size_t kMaxFrameBytesKept = 8 * 1024 * 1024;
 
   // True after the closing command, until re-entered.
   bool Closed() const { return closed_; }
@@ -132,6 +138,7 @@ class BootloaderUnit final : public UnitEndpoint {
   std::size_t input_start_ = 0;
   std::deque<Reply> replies_;
   std::deque<std::vector<std::uint8_t>> frames_;
+  std::size_t frame_bytes_ = 0;
   std::function<void(const std::vector<std::uint8_t>&)> observer_;
   bool closed_ = false;
   bool hung_up_ = false;
