@@ -1,4 +1,6 @@
 // termios backend of the settings link's serial port (Linux).
+#include "settings/serial_port_posix.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -8,7 +10,6 @@
 #include <cerrno>
 
 #include "link/clock.h"
-#include "settings/serial_port.h"
 
 namespace tavlin {
 namespace {
@@ -21,6 +22,34 @@ constexpr BaudEntry kBauds[] = {
     {9600, B9600},   {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
+
+}  // namespace
+
+bool ApplySerialLine(const SerialLine& line, termios* out) {
+  termios& tio = *out;
+  speed_t speed = 0;
+  for (const auto& entry : kBauds) {
+    if (entry.baud == line.baud) speed = entry.speed;
+  }
+  if (speed == 0) return false;
+  // A tty starts in line mode with echo; the unit's frames are binary, so
+  // the line is made raw (no echo, no translation, no software flow
+  // control). Parity is generated but not checked on input.
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+  tio.c_cflag |= CLOCAL | CREAD;
+  tio.c_cflag |= line.data_bits == 7 ? CS7 : CS8;
+  if (line.parity != Parity::kNone) tio.c_cflag |= PARENB;
+  if (line.parity == Parity::kOdd) tio.c_cflag |= PARODD;
+  if (line.stop_bits == StopBits::kTwo) tio.c_cflag |= CSTOPB;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  ::cfsetispeed(&tio, speed);
+  ::cfsetospeed(&tio, speed);
+  return true;
+}
+
+namespace {
 
 class PosixSerialPort final : public SerialPort {
  public:
@@ -39,25 +68,7 @@ class PosixSerialPort final : public SerialPort {
   bool SetLine(const SerialLine& line) override {
     termios tio{};
     if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0) return false;
-    speed_t speed = 0;
-    for (const auto& entry : kBauds) {
-      if (entry.baud == line.baud) speed = entry.speed;
-    }
-    if (speed == 0) return false;
-    // A tty starts in line mode with echo; the unit's frames are binary, so
-    // the line is made raw (no echo, no translation, no software flow
-    // control). Parity is generated but not checked on input.
-    ::cfmakeraw(&tio);
-    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
-    tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cflag |= line.data_bits == 7 ? CS7 : CS8;
-    if (line.parity != Parity::kNone) tio.c_cflag |= PARENB;
-    if (line.parity == Parity::kOdd) tio.c_cflag |= PARODD;
-    if (line.stop_bits == StopBits::kTwo) tio.c_cflag |= CSTOPB;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
+    if (!ApplySerialLine(line, &tio)) return false;
     return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
   }
 
