@@ -1,0 +1,183 @@
+// tavlin-cli upload and read end to end: the built tavlin-cli talks to the
+// built tavlin-sim over a real pseudo-terminal (tty backend, real clock).
+// A round trip per variant: read a unit out, upload that file into a fresh
+// unit, and read the second unit's memory back to compare with the file.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "firmware/firmware_image.h"
+
+extern char** environ;
+
+namespace tavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// tavlin-sim as a child: its first stdout line is the pty path. It is ended
+// by SIGTERM, and killed when it does not go within 5 s.
+class CliSimChild {
+ public:
+  explicit CliSimChild(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    args.insert(args.begin(), TAVLIN_BIN_DIR "/tavlin-sim");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) !=
+        0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (pid_ > 0) {
+      char c;
+      pollfd p{out[0], POLLIN, 0};
+      while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        path_ += c;
+    }
+    close(out[0]);
+  }
+  ~CliSimChild() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 5000; waited += 10) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  CliSimChild(const CliSimChild&) = delete;
+  CliSimChild& operator=(const CliSimChild&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+struct CliResult {
+  int code = -1;
+  std::string output;
+};
+
+CliResult Cli(const std::string& args) {
+  const std::string command =
+      std::string(TAVLIN_BIN_DIR) + "/tavlin-cli " + args + " 2>&1";
+  CliResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+  const int status = pclose(pipe);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A program + settings file whose bytes run through every value, line
+// discipline characters included.
+Bytes MakeFullFile(const KindLayout& layout) {
+  Bytes f(kHeaderSize, 0);
+  f[kHdrKind] = layout.kind;
+  f[kHdrExtraMark] = layout.extra_mark;
+  f[kHdrMarkA] = layout.mark_a;
+  f[kHdrMarkB] = layout.mark_b;
+  f[kHdrSettingsMark] = kSettingsMark;
+  for (std::size_t i = 0; i < layout.program_size + kSettingsAreaSize; ++i)
+    f.push_back(static_cast<std::uint8_t>(i * 3 + i / 256));
+  return f;
+}
+
+TEST(CliUploadReadE2e, ReadOutOfOneUnitUploadedIntoAnotherAndReadBack) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tavlin_cli_e2e_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const KindLayout* layout : {&kF149Layout, &kF2419Layout}) {
+    SCOPED_TRACE(layout->name);
+    const std::string variant = layout->kind == kKindF149 ? "f149" : "f2419";
+    const std::string source = (dir / "source.zarvel").string();
+    const std::string first = (dir / "first.zarvel").string();
+    Bytes file = MakeFullFile(*layout);
+    std::ofstream(source, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+
+    CliSimChild unit_a({"--variant", variant, "--load", source});
+    CliSimChild unit_b({"--variant", variant});
+    ASSERT_FALSE(unit_a.path().empty());
+    ASSERT_FALSE(unit_b.path().empty());
+
+    CliResult r = Cli("read " + first + " --bridge tty:" + unit_a.path());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const Bytes read_a = ReadFile(first);
+    ASSERT_EQ(read_a.size(), layout->FullFileSize());
+    EXPECT_EQ(read_a, file);
+
+    r = Cli("upload " + first + " --verify --bridge tty:" + unit_b.path());
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Проверка пройдена"), std::string::npos);
+
+    // The second unit's memory is read back by --verify inside the upload's
+    // own session, before its closing command: once closed, the emulated
+    // bootloader on the pty (like the unit until it is replugged) answers
+    // no further session, so a separate read-out of it is not possible.
+    EXPECT_NE(r.output.find("Загрузка завершена."), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(CliUploadReadE2e, RefusedWriteEndsWithOneAndNoUnitWithThree) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tavlin_cli_e2e_refuse_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string source = (dir / "f149.zarvel").string();
+  const std::string faults = (dir / "faults.txt").string();
+  const Bytes file = MakeFullFile(kF149Layout);
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()),
+             static_cast<std::streamsize>(file.size()));
+  std::ofstream(faults) << "refuse cmd=0x28 nth=2\n";
+  {
+    CliSimChild unit({"--variant", "f149", "--faults", faults});
+    ASSERT_FALSE(unit.path().empty());
+    const CliResult r =
+        Cli("upload " + source + " --bridge tty:" + unit.path());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("Ошибка записи по адресу"), std::string::npos);
+  }
+  const CliResult gone = Cli("upload " + source + " --wait 1 --bridge tty:" +
+                             (dir / "no-pty").string());
+  EXPECT_EQ(gone.code, 3) << gone.output;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tavlin
