@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "settings/port_factory.h"
 #include "settings/settings_texts.h"
@@ -18,6 +19,8 @@
 namespace st = tavlin::settings_texts;
 
 namespace {
+
+constexpr int kUnitNumberTyped = 7;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -183,7 +186,7 @@ void TForm_BOIZarvel::Build() {
                           line.locked_hint);
     y += 27;
   }
-  Edit_N_BOI->setMaxLength(7);
+  Edit_N_BOI->setMaxLength(kUnitNumberTyped);
   sLabel8->installEventFilter(this);
   Edit_N_BOI->installEventFilter(this);
   SButton_SaveBOI =
@@ -222,6 +225,11 @@ void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
     rows_[row]->setText(1, Q(s.list_values[row]));
   }
   Edit_N_BOI->setEnabled(s.n_boi_enabled);
+  // The operator types at most 7 characters, but a number read from the
+  // unit shows whole (up to 8): cutting it here would make a save with the
+  // field unlocked write a different number into the unit.
+  Edit_N_BOI->setMaxLength(
+      std::max(kUnitNumberTyped, static_cast<int>(Q(s.n_boi).size())));
   SetText(Edit_N_BOI, s.n_boi);
   SetText(Edit_MKran, s.m_kran);
   SetText(Edit_NKran, s.n_kran);

@@ -154,6 +154,19 @@ TEST_F(DialogTest, UnitNumberUnlocksByDoubleClickAndTakesDigitsOnly) {
   EXPECT_FALSE(edit->isEnabled());
 }
 
+TEST_F(DialogTest, EightCharacterUnitNumberIsShownWholeAndNotRewritten) {
+  tavlin::UnitIdentRecord ident = unit_.unit_ident();
+  ident.unit_number = "12345678";
+  ASSERT_TRUE(unit_.SetUnitIdent(ident));
+  Find<QPushButton>("SButton_Connect")->click();
+  auto* edit = Find<QLineEdit>("Edit_N_BOI");
+  EXPECT_EQ(edit->text(), "12345678");
+  QTest::mouseDClick(Find<QLabel>("sLabel8"), Qt::LeftButton);
+  Find<QPushButton>("SButton_SaveBOI")->click();
+  EXPECT_EQ(unit_.FramesWith(0x3A), 0);
+  EXPECT_EQ(unit_.unit_ident().unit_number, "12345678");
+}
+
 TEST_F(DialogTest, ShowingClearsTheValuesButKeepsTheClockFields) {
   Find<QPushButton>("SButton_Connect")->click();
   Find<QCheckBox>("CBox_PCTime")->setChecked(false);
