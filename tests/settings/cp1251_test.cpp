@@ -24,9 +24,9 @@ TEST(Cp1251Test, RefusesWhatItCannotHold) {
   } cases[] = {
       {"Кран 日本", "日"},
       {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // U+FFFD, what 0x98 reads as
-      {"abc\xD0", "\xD0"},              // cut sequence
-      {"\xC0\x80", "\xC0"},             // overlong
-      {"\xED\xA0\x80", "\xED"},         // surrogate
+      {"abc\xD0", "\xD0"},               // cut sequence
+      {"\xC0\x80", "\xC0"},              // overlong
+      {"\xED\xA0\x80", "\xED"},          // surrogate
   };
   for (const auto& c : cases) {
     std::string bad;
