@@ -70,15 +70,24 @@ void ThreadLauncher::Launch(std::unique_ptr<WorkerThread> worker) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++running_;
   }
-  std::thread([this, job = std::move(worker)]() mutable {
-    job->Execute();
-    job.reset();
-    // Notified under the lock: once running_ reaches 0 a waiter may destroy
-    // the launcher, so nothing of it is touched after the unlock.
+  try {
+    std::thread([this, job = std::move(worker)]() mutable {
+      job->Execute();
+      job.reset();
+      // Notified under the lock: once running_ reaches 0 a waiter may
+      // destroy the launcher, so nothing of it is touched after the unlock.
+      std::lock_guard<std::mutex> lock(mutex_);
+      --running_;
+      done_.notify_all();
+    }).detach();
+  } catch (...) {
+    // No thread could be made: the job never runs, and must not be waited
+    // for when the window closes.
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;
     done_.notify_all();
-  }).detach();
+    throw;
+  }
 }
 
 int ThreadLauncher::Running() const {
