@@ -1,4 +1,4 @@
-// The settings link's ports chosen by one spec string, the same for tavlin,
+// The settings link's ports chosen by one port string, the same for tavlin,
 // tavlin-cli and the tests:
 //   ""     find the unit's port (the device named "Zarvel USB Serial Port")
 //   "sim"  the emulated running unit in this process
