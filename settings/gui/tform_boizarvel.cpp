@@ -26,7 +26,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void SetText(QLineEdit* edit, const std::string& text) {
   const QString q = Q(text);
-  if (edit->text() != q) edit->setText(q);
+  if (edit->text() != q) {
+    edit->setText(q);
+    edit->setCursorPosition(0);  // a long text shows from its start
+  }
 }
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w,
@@ -44,7 +47,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x,
                   int y) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setObjectName(name);
-  label->setGeometry(x, y, 190, 21);
+  label->setGeometry(x, y, 205, 21);
   return label;
 }
 
@@ -127,23 +130,24 @@ void TForm_BOIZarvel::Build() {
   SButton_Connect->setCheckable(true);
   Label_BOIDateTime = new QLabel(st::kNoLink, clock_group);
   Label_BOIDateTime->setObjectName("Label_BOIDateTime");
-  Label_BOIDateTime->setGeometry(205, 18, 160, 36);
+  Label_BOIDateTime->setGeometry(202, 18, 166, 36);
+  Label_BOIDateTime->setAlignment(Qt::AlignCenter);
   QFont big("Tahoma");
-  big.setPixelSize(16);
+  big.setPixelSize(15);
   big.setBold(true);
   Label_BOIDateTime->setFont(big);
   CBox_PCTime = new QCheckBox(st::kPcTime, clock_group);
   CBox_PCTime->setObjectName("CBox_PCTime");
   CBox_PCTime->setGeometry(8, 60, 190, 18);
   CBox_PCTime->setChecked(true);
-  Edit_Time = MakeEdit(clock_group, "Edit_Time", 8, 80, 81, true, false);
-  Edit_Date = MakeEdit(clock_group, "Edit_Date", 95, 80, 81, true, false);
+  Edit_Time = MakeEdit(clock_group, "Edit_Time", 8, 80, 86, true, false);
+  Edit_Date = MakeEdit(clock_group, "Edit_Date", 98, 80, 86, true, false);
   Edit_Time->setFont(big);
   Edit_Date->setFont(big);
   Edit_Time->setFixedHeight(27);
   Edit_Date->setFixedHeight(27);
   SButton_SetTime =
-      MakeButton(clock_group, "SButton_SetTime", st::kSetTime, 180, 70, 190);
+      MakeButton(clock_group, "SButton_SetTime", st::kSetTime, 188, 70, 178);
   Timer_BOIZarvel = new QTimer(this);
   Timer_BOIZarvel->setObjectName("Timer_BOIZarvel");
   Timer_BOIZarvel->setInterval(1000);
@@ -182,7 +186,7 @@ void TForm_BOIZarvel::Build() {
   for (const auto& line : lines) {
     QLabel* label = MakeLabel(edit_group, line.label_name, line.caption, 8, y);
     if (line.label) *line.label = label;
-    *line.edit = MakeEdit(edit_group, line.edit_name, 200, y, 162, line.enabled,
+    *line.edit = MakeEdit(edit_group, line.edit_name, 215, y, 147, line.enabled,
                           line.locked_hint);
     y += 27;
   }
