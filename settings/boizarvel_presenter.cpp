@@ -164,7 +164,10 @@ void BoiZarvelPresenter::FillUnitIdent(const UnitIdentRecord& r) {
   v[kRowCraneTypes] = r.crane_types;
 }
 
-void BoiZarvelPresenter::FillCraneIdent(const CraneIdentRecord& r) {
+void BoiZarvelPresenter::FillCraneIdent(const std::uint8_t* data) {
+  const CraneIdentRecord r = ParseCraneIdent(data);
+  crane_read_.emplace();
+  std::copy_n(data, kCraneIdentSize, crane_read_->begin());
   auto& v = state_.list_values;
   state_.n_kran = std::to_string(r.crane_number);
   v[kRowCraneNumber] = state_.n_kran;
@@ -180,8 +183,6 @@ void BoiZarvelPresenter::FillCraneIdent(const CraneIdentRecord& r) {
   v[kRowCraneMaker] = state_.izg_kran;
   state_.org_prog = r.organisation;
   v[kRowOrg] = state_.org_prog;
-  date_read_text_ = state_.data_ust;
-  date_read_bytes_ = r.date;
 }
 
 LinkOutcome BoiZarvelPresenter::SButton_LoadBOIClick() {
@@ -200,7 +201,7 @@ LinkOutcome BoiZarvelPresenter::ReadIdentification() {
     Refused();
     return LinkOutcome::kRefused;
   }
-  FillCraneIdent(ParseCraneIdent(buffer_.data() + kCraneIdentOffset));
+  FillCraneIdent(buffer_.data() + kCraneIdentOffset);
   state_.timer_running = true;
   Render();
   return LinkOutcome::kOk;
@@ -209,25 +210,46 @@ LinkOutcome BoiZarvelPresenter::ReadIdentification() {
 LinkOutcome BoiZarvelPresenter::SButton_SaveBOIClick() {
   if (!BeginExchange()) return LinkOutcome::kNotConnected;
 
-  // An installation date left as read goes back byte for byte, so a unit
-  // holding no valid date still takes the other fields.
-  const bool date_as_read =
-      !date_read_text_.empty() && state_.data_ust == date_read_text_;
-  const CraneIdentTexts texts{
-      state_.n_kran,
-      state_.god_izg_kran,
-      state_.grn,
-      state_.m_kran,
-      date_as_read ? std::string(st::kDateDefault) : state_.data_ust,
-      state_.izg_kran,
-      state_.org_prog};
+  CraneIdentTexts texts{state_.n_kran,  state_.god_izg_kran, state_.grn,
+                        state_.m_kran,  state_.data_ust,     state_.izg_kran,
+                        state_.org_prog};
+  // Fields left as read go back byte for byte (texts up to their zero
+  // byte), so a unit whose date was never set, or whose text holds a byte
+  // with no character, still takes the fields the operator changed.
+  struct AsRead {
+    std::string* text;
+    CraneField field;
+    bool is_text;
+    bool kept = false;
+  } as_read[] = {{&texts.make, kCraneMakeField, true},
+                 {&texts.date, kCraneDateField, false},
+                 {&texts.maker, kCraneMakerField, true},
+                 {&texts.organisation, kCraneOrgField, true}};
+  if (crane_read_) {
+    const CraneIdentRecord read = ParseCraneIdent(crane_read_->data());
+    const std::string shown[] = {read.make, DateText(read.date), read.maker,
+                                 read.organisation};
+    for (std::size_t k = 0; k < std::size(as_read); ++k) {
+      as_read[k].kept = *as_read[k].text == shown[k];
+      if (as_read[k].kept) {
+        *as_read[k].text = as_read[k].is_text ? "" : st::kDateDefault;
+      }
+    }
+  }
   CraneIdentRecord record;
   std::string error;
   std::vector<std::uint8_t> data(1 + kCraneIdentSize);
   data[0] = static_cast<std::uint8_t>(kCraneIdentSize);
-  if (CraneIdentFromTexts(texts, &record, &error)) {
-    if (date_as_read) record.date = date_read_bytes_;
-    EncodeCraneIdent(record, data.data() + 1, &error);
+  if (CraneIdentFromTexts(texts, &record, &error) &&
+      EncodeCraneIdent(record, data.data() + 1, &error)) {
+    for (const AsRead& f : as_read) {
+      if (!f.kept) continue;
+      for (std::size_t i = 0; i < f.field.size; ++i) {
+        const std::uint8_t b = (*crane_read_)[f.field.offset + i];
+        if (f.is_text && b == 0) break;
+        data[1 + f.field.offset + i] = b;
+      }
+    }
   }
   if (!error.empty()) {
     Render();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ class BoiZarvelPresenter {
   void DropPort();
   void Render();
   void FillUnitIdent(const UnitIdentRecord& record);
-  void FillCraneIdent(const CraneIdentRecord& record);
+  void FillCraneIdent(const std::uint8_t* data);
   LinkOutcome ReadIdentification();
 
   SerialPortSource& ports_;
@@ -139,10 +140,9 @@ class BoiZarvelPresenter {
   std::unique_ptr<SerialPort> port_;
   BoiZarvelState state_;
   std::array<std::uint8_t, kLinkBufferSize> buffer_{};
-  // The installation date as last read, so an unchanged date goes back
-  // byte for byte even when the unit holds no valid date.
-  std::string date_read_text_;
-  std::array<std::uint8_t, 3> date_read_bytes_{};
+  // The crane record as last read: fields left as read go back as the unit
+  // gave them, even when they hold no valid date or a byte with no character.
+  std::optional<std::array<std::uint8_t, kCraneIdentSize>> crane_read_;
 };
 
 }  // namespace tavlin

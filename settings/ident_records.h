@@ -69,6 +69,15 @@ inline constexpr std::size_t kCraneIdentSize = 104;
 inline constexpr std::size_t kMakeSize = 15;
 inline constexpr std::size_t kCraneMakerSize = 40;
 inline constexpr std::size_t kOrgSize = 40;
+// Where the texts and the date sit in the 104 data bytes.
+struct CraneField {
+  std::size_t offset;
+  std::size_t size;
+};
+inline constexpr CraneField kCraneMakeField{5, kMakeSize};
+inline constexpr CraneField kCraneDateField{20, 3};
+inline constexpr CraneField kCraneMakerField{23, kCraneMakerSize};
+inline constexpr CraneField kCraneOrgField{63, kOrgSize};
 struct CraneIdentRecord {
   std::uint16_t crane_number = 0;
   std::uint16_t year = 0;

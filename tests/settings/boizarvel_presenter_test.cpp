@@ -272,7 +272,7 @@ TEST_F(PresenterTest, InvalidInputStopsTheSaveBeforeAnythingIsSent) {
   EXPECT_EQ(unit_.crane_ident().crane_number, 4660);
 }
 
-TEST_F(PresenterTest, InstallationDateAsReadGoesBackEvenWhenNotADate) {
+TEST_F(PresenterTest, FieldsLeftAsReadGoBackEvenWhenNotValid) {
   CraneIdentRecord crane = unit_.crane_ident();
   crane.date = {0xFF, 0xFF, 0xFF};  // never set in this unit
   ASSERT_TRUE(unit_.SetCraneIdent(crane));
@@ -283,7 +283,26 @@ TEST_F(PresenterTest, InstallationDateAsReadGoesBackEvenWhenNotADate) {
   EXPECT_EQ(unit_.crane_ident().crane_number, 1);
   EXPECT_EQ(unit_.crane_ident().date,
             (std::array<std::uint8_t, 3>{0xFF, 0xFF, 0xFF}));
+  // A text holding a byte with no character (0x98) goes back unchanged,
+  // with the zeros after it.
+  auto bytes = unit_.crane_bytes();
+  const std::uint8_t make[15] = {'K', 0x98, 'S', 0, 'x'};
+  std::copy(std::begin(make), std::end(make), bytes.begin() + 5);
+  unit_.SetCraneBytes(bytes);
+  ASSERT_EQ(presenter_.SButton_LoadBOIClick(), LinkOutcome::kOk);
+  s().n_kran = "2";
+  EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kOk);
+  EXPECT_EQ(unit_.crane_ident().crane_number, 2);
+  EXPECT_EQ(unit_.crane_bytes()[6], 0x98);
+  EXPECT_EQ(unit_.crane_bytes()[9], 0x00);  // 'x' after the zero not kept
+  // Changed, the same text must be representable.
+  s().m_kran = "K\xEF\xBF\xBDS";
+  EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kOk);  // as read
+  s().m_kran = "K\xEF\xBF\xBDSS";
+  EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kInvalidInput);
+
   // A changed date must be a real one; "00.00.00" means not set.
+  s().m_kran = "K\xEF\xBF\xBDS";
   s().data_ust = "00.00.00";
   EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kOk);
   EXPECT_EQ(unit_.crane_ident().date, (std::array<std::uint8_t, 3>{0, 0, 0}));
