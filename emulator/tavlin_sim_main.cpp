@@ -1,7 +1,9 @@
 // tavlin-sim: the emulated unit on a pseudo-terminal. Prints the path of the
 // pty's slave side as the first line of standard output, then serves the
 // unit until SIGTERM or SIGINT (exit 0), or until a hang-up fault ends the
-// line (exit 0). Bad options or files: a Russian message, exit 2.
+// line (exit 0). Bad options or files: a Russian message, exit 2. With
+// --reenter-after MS the bootloader answers again MS milliseconds after its
+// closing command, so one emulator serves several sessions.
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
@@ -38,6 +40,50 @@ std::optional<tavlin::UnitKind> VariantKind(const std::string& name) {
   return static_cast<tavlin::UnitKind>(value);
 }
 
+// A bootloader that the operator restarts into bootloader mode a while after
+// its closing command: without it the unit on the pty answers no further
+// session after the first, as the real unit until it is replugged.
+class ReenteringUnit final : public tavlin::UnitEndpoint {
+ public:
+  ReenteringUnit(std::unique_ptr<tavlin::BootloaderUnit> unit,
+                 std::uint64_t after_ms)
+      : unit_(std::move(unit)), after_ms_(after_ms) {}
+
+  void Receive(const std::uint8_t* data, std::size_t count,
+               std::uint64_t now_ms) override {
+    Restart(now_ms);
+    unit_->Receive(data, count, now_ms);
+  }
+  std::size_t Available(std::uint64_t now_ms) const override {
+    Restart(now_ms);
+    return unit_->Available(now_ms);
+  }
+  std::size_t Take(std::uint8_t* out, std::size_t max,
+                   std::uint64_t now_ms) override {
+    return unit_->Take(out, max, now_ms);
+  }
+  std::uint64_t NextReadyAt() const override { return unit_->NextReadyAt(); }
+  bool HungUp() const override { return unit_->HungUp(); }
+  void DropPending() override { unit_->DropPending(); }
+
+ private:
+  void Restart(std::uint64_t now_ms) const {
+    if (!unit_->Closed()) {
+      closed_at_.reset();
+      return;
+    }
+    if (!closed_at_) closed_at_ = now_ms;
+    if (now_ms - *closed_at_ >= after_ms_) {
+      unit_->Reenter();
+      closed_at_.reset();
+    }
+  }
+
+  std::unique_ptr<tavlin::BootloaderUnit> unit_;
+  std::uint64_t after_ms_;
+  mutable std::optional<std::uint64_t> closed_at_;
+};
+
 int Fail(const std::string& message) {
   std::cerr << "tavlin-sim: " << message << std::endl;
   return 2;
@@ -56,6 +102,11 @@ int main(int argc, char** argv) {
   app.add_option("--load", load_file, "файл прошивки для памяти БОИ");
   app.add_option("--faults", faults_file, "список неисправностей");
   app.add_option("--log", log_file, "журнал принятых кадров");
+  std::optional<std::uint64_t> reenter_after_ms;
+  app.add_option("--reenter-after", reenter_after_ms,
+                 "мс после команды завершения, через которые загрузчик "
+                 "снова отвечает (как после перезапуска БОИ в режим "
+                 "загрузчика); без него — только после перезапуска эмулятора");
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<tavlin::UnitEndpoint> unit;
@@ -105,7 +156,12 @@ int main(int argc, char** argv) {
         log.flush();
       });
     }
-    unit = std::move(boot);
+    if (reenter_after_ms) {
+      unit =
+          std::make_unique<ReenteringUnit>(std::move(boot), *reenter_after_ms);
+    } else {
+      unit = std::move(boot);
+    }
   }
 
   std::string error;

@@ -131,7 +131,9 @@ TEST(CliUploadReadE2e, ReadOutOfOneUnitUploadedIntoAnotherAndReadBack) {
                static_cast<std::streamsize>(file.size()));
 
     CliSimChild unit_a({"--variant", variant, "--load", source});
-    CliSimChild unit_b({"--variant", variant});
+    // The second unit restarts into its bootloader shortly after the
+    // upload's closing command, so it can be read out again.
+    CliSimChild unit_b({"--variant", variant, "--reenter-after", "200"});
     ASSERT_FALSE(unit_a.path().empty());
     ASSERT_FALSE(unit_b.path().empty());
 
@@ -144,12 +146,20 @@ TEST(CliUploadReadE2e, ReadOutOfOneUnitUploadedIntoAnotherAndReadBack) {
     r = Cli("upload " + first + " --verify --bridge tty:" + unit_b.path());
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("Проверка пройдена"), std::string::npos);
-
-    // The second unit's memory is read back by --verify inside the upload's
-    // own session, before its closing command: once closed, the emulated
-    // bootloader on the pty (like the unit until it is replugged) answers
-    // no further session, so a separate read-out of it is not possible.
     EXPECT_NE(r.output.find("Загрузка завершена."), std::string::npos);
+
+    const std::string second = (dir / "second.zarvel").string();
+    r = Cli("read " + second + " --bridge tty:" + unit_b.path());
+    ASSERT_EQ(r.code, 0) << r.output;
+    // F149 settings bytes 0..9 and 1946..2047 are never written by an
+    // upload: the fresh unit holds 0xFF there.
+    Bytes expected = file;
+    if (layout->kind == kKindF149) {
+      const std::size_t s0 = layout->SettingsOffset();
+      for (std::size_t i = 0; i < kSettingsAreaSize; ++i)
+        if (i < 10 || i > 1945) expected[s0 + i] = 0xFF;
+    }
+    EXPECT_EQ(ReadFile(second), expected);
   }
   fs::remove_all(dir);
 }
