@@ -16,6 +16,10 @@ constexpr int kStepPercent = 10;
 void ProgressPrinter::Show(int position, int max) {
   const int percent = max > 0 ? std::clamp(position * 100 / max, 0, 100) : 0;
   if (terminal_) {
+    // A fall back to 0 starts a phase (its hint line says which) or is the
+    // finishing step's reset: the bar keeps its place until the next phase
+    // moves it.
+    if (percent == 0 && last_percent_ > 0) return;
     if (percent == last_percent_ && bar_drawn_) return;
     const int filled = percent * kBarWidth / 100;
     out_ << '\r' << '[' << std::string(filled, '#')
@@ -25,6 +29,10 @@ void ProgressPrinter::Show(int position, int max) {
     last_percent_ = percent;
     return;
   }
+  // A log gets no line for the start of a gauge or of a new phase, nor for
+  // the finishing step's reset: only for each ten percent reached.
+  if (last_percent_ < 0 || percent < last_percent_) last_step_ = 0;
+  last_percent_ = percent;
   const int step = percent / kStepPercent;
   if (step == last_step_) return;
   last_step_ = step;

@@ -11,13 +11,15 @@ namespace tavlin::cli {
 namespace {
 
 // A programming run's gauge: two phases of 0..100 in steps of 1, then the
-// finishing step hides the strip.
+// finishing step resets the gauge and hides the strip.
 void DriveGauge(ConsoleWindow& w) {
   w.SetGauge(0);
   w.SetStatusPanelVisible(true);
   for (int phase = 0; phase < 2; ++phase) {
     for (int p = 0; p <= 100; ++p) w.SetGauge(p);
   }
+  w.SetGaugeMax(100);
+  w.SetGauge(0);
   w.SetStatusPanelVisible(false);
   w.SetCmd("Отключите USB!");
 }
@@ -28,8 +30,9 @@ TEST(ConsoleProgress, LogGetsALineEveryTenPercentOnly) {
   DriveGauge(w);
   const std::string s = out.str();
   EXPECT_EQ(s.find('\r'), std::string::npos);
-  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 * 11 + 1);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 * 10 + 1);
   EXPECT_NE(s.find("Прогресс: 100 %\n"), std::string::npos);
+  EXPECT_EQ(s.find("Прогресс: 0 %"), std::string::npos);
 }
 
 TEST(ConsoleProgress, TerminalRedrawsOneBarAndEndsItsLine) {
@@ -37,7 +40,9 @@ TEST(ConsoleProgress, TerminalRedrawsOneBarAndEndsItsLine) {
   ConsoleWindow w(out, err, /*terminal=*/true);
   DriveGauge(w);
   const std::string s = out.str();
-  EXPECT_EQ(std::count(s.begin(), s.end(), '\r'), 2 * 101);
+  // The second phase's 0 and the finishing step's reset leave the bar
+  // where it stood: 0..100, then 1..100.
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\r'), 101 + 100);
   // The status text after the bar starts on a line of its own.
   EXPECT_NE(s.find("100 %\nОтключите USB!\n"), std::string::npos);
 }
