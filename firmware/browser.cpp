@@ -295,7 +295,7 @@ ListItem MakeFolderItem(const std::string& name, const std::string& date) {
   item.picture = kPictureFolder;
   item.date = date;
   item.level_key = kLevelKeyFolder;
-  item.order_key.assign(1, '0');  // GCC 12 misreads a literal here (-Wrestrict)
+  item.order_key = "0";
   return item;
 }
 
