@@ -14,7 +14,7 @@
 
 namespace tavlin {
 
-// nullptr with a Russian `*error` when the spec is not understood.
+// nullptr with a Russian `*error` when the backend string is not understood.
 // `clock` serves the sim backend's waits (virtual in tests, real otherwise).
 std::unique_ptr<BridgeFactory> MakeBridgeFactory(const std::string& spec,
                                                  Clock& clock,
