@@ -59,7 +59,7 @@ class BridgeFactory {
  public:
   virtual ~BridgeFactory() = default;
   virtual std::unique_ptr<Bridge> Create() = 0;
-  // The spec string this factory was made from ("usb", "tty:/dev/pts/3").
+  // The backend string this factory was made from ("usb", "tty:/dev/pts/3").
   virtual std::string Spec() const = 0;
 };
 
