@@ -26,9 +26,6 @@ const RunningCommand* FindCommand(std::uint8_t code) {
 }
 
 int FromBcd(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
-std::uint8_t ToBcd(int v) {
-  return static_cast<std::uint8_t>((v / 10 % 10) << 4 | (v % 10));
-}
 
 int DaysIn(int month, int year) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30,

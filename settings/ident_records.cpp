@@ -6,6 +6,7 @@
 
 #include "settings/cp1251.h"
 #include "settings/settings_texts.h"
+#include "settings/unit_clock.h"
 
 namespace tavlin {
 
@@ -233,23 +234,14 @@ std::string DateText(const std::array<std::uint8_t, 3>& bytes) {
 
 std::optional<std::array<std::uint8_t, 3>> ParseDateText(
     const std::string& text, bool allow_unset) {
-  if (text.size() != 8) return std::nullopt;
-  int v[3];
-  for (int k = 0; k < 3; ++k) {
-    const char hi = text[k * 3], lo = text[k * 3 + 1];
-    if (hi < '0' || hi > '9' || lo < '0' || lo > '9') return std::nullopt;
-    v[k] = (hi - '0') * 10 + (lo - '0');
-  }
-  const bool unset = v[0] == 0 && v[1] == 0 && v[2] == 0;
-  if (!(unset && allow_unset) &&
-      (v[0] < 1 || v[0] > 31 || v[1] < 1 || v[1] > 12)) {
+  const auto v = ParseDigitPairs(text);
+  if (!v) return std::nullopt;
+  const bool unset = (*v)[0] == 0 && (*v)[1] == 0 && (*v)[2] == 0;
+  if (!(unset && allow_unset) && !IsRealDate((*v)[0], (*v)[1], (*v)[2])) {
     return std::nullopt;
   }
-  std::array<std::uint8_t, 3> bcd{};
-  for (int k = 0; k < 3; ++k) {
-    bcd[k] = static_cast<std::uint8_t>((v[k] / 10) << 4 | (v[k] % 10));
-  }
-  return bcd;
+  return std::array<std::uint8_t, 3>{ToBcd((*v)[0]), ToBcd((*v)[1]),
+                                     ToBcd((*v)[2])};
 }
 
 bool CraneIdentFromTexts(const CraneIdentTexts& texts, CraneIdentRecord* out,

@@ -96,9 +96,8 @@ bool EncodeCraneIdent(const CraneIdentRecord& record, std::uint8_t* data,
 
 // Bytes as "DD.MM.YY": each byte as two upper-case hex digits.
 std::string DateText(const std::array<std::uint8_t, 3>& bytes);
-// "DD.MM.YY" to BCD bytes: three pairs of decimal digits at 1-2, 4-5 and
-// 7-8, any separators; a real date (day 01-31, month 01-12) or, when
-// `allow_unset`, "00.00.00".
+// "DD.MM.YY" to BCD bytes, read as the clock's date (ParseDigitPairs): a
+// real date or, when `allow_unset`, "00.00.00".
 std::optional<std::array<std::uint8_t, 3>> ParseDateText(
     const std::string& text, bool allow_unset);
 

@@ -1,6 +1,8 @@
 #include "settings/unit_clock.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "settings/settings_texts.h"
 
@@ -8,22 +10,52 @@ namespace tavlin {
 
 namespace {
 
-// Three pairs of decimal digits at 1-2, 4-5, 7-8 of an 8-character text,
-// each checked against [lo, hi]; BCD bytes out.
-bool ParsePairs(const std::string& text, const int (&lo)[3], const int (&hi)[3],
-                std::uint8_t (&bcd)[3]) {
-  if (text.size() != 8) return false;
-  for (int k = 0; k < 3; ++k) {
-    const char a = text[k * 3], b = text[k * 3 + 1];
-    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-    const int v = (a - '0') * 10 + (b - '0');
-    if (v < lo[k] || v > hi[k]) return false;
-    bcd[k] = static_cast<std::uint8_t>((a - '0') << 4 | (b - '0'));
+// `text` split into its characters (UTF-8 sequences), so a separator typed
+// as a Cyrillic letter still counts as one character.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || out.empty()) {
+      out.emplace_back();
+    }
+    out.back() += c;
   }
-  return true;
+  return out;
+}
+
+bool IsDigit(const std::string& ch) {
+  return ch.size() == 1 && ch[0] >= '0' && ch[0] <= '9';
 }
 
 }  // namespace
+
+std::optional<std::array<int, 3>> ParseDigitPairs(const std::string& text) {
+  const std::vector<std::string> chars = Characters(text);
+  if (chars.size() != 7 && chars.size() != 8) return std::nullopt;
+  std::array<int, 3> values{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    int value = 0;
+    for (std::size_t i = k * 3; i < std::min(k * 3 + 2, chars.size()); ++i) {
+      if (!IsDigit(chars[i])) return std::nullopt;
+      value = value * 10 + (chars[i][0] - '0');
+    }
+    values[k] = value;
+  }
+  return values;
+}
+
+bool IsRealDate(int day, int month, int year_in_century) {
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30,
+                                    31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) {
+    return false;
+  }
+  return !(month == 2 && day == 29 && year_in_century % 4 != 0);
+}
+
+std::uint8_t ToBcd(int value) {
+  return static_cast<std::uint8_t>((value / 10 % 10) << 4 | (value % 10));
+}
 
 UnitClockRecord ClockFromBytes(const std::uint8_t* b) {
   return UnitClockRecord{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]};
@@ -44,22 +76,23 @@ std::string ClockText(const UnitClockRecord& r) {
 
 bool ClockFromTexts(const std::string& time, const std::string& date,
                     UnitClockRecord* out, std::string* error) {
-  std::uint8_t t[3], d[3];
-  if (!ParsePairs(time, {0, 0, 0}, {23, 59, 59}, t)) {
+  const auto t = ParseDigitPairs(time);
+  if (!t || (*t)[0] > 23 || (*t)[1] > 59 || (*t)[2] > 59) {
     if (error) *error = settings_texts::kBadClockTime;
     return false;
   }
-  if (!ParsePairs(date, {1, 1, 0}, {31, 12, 99}, d)) {
+  const auto d = ParseDigitPairs(date);
+  if (!d || !IsRealDate((*d)[0], (*d)[1], (*d)[2])) {
     if (error) *error = settings_texts::kBadClockDate;
     return false;
   }
   UnitClockRecord r;
-  r.hours = t[0];
-  r.minutes = t[1];
-  r.seconds = t[2];
-  r.day = d[0];
-  r.month = d[1];
-  r.year = d[2];
+  r.hours = ToBcd((*t)[0]);
+  r.minutes = ToBcd((*t)[1]);
+  r.seconds = ToBcd((*t)[2]);
+  r.day = ToBcd((*d)[0]);
+  r.month = ToBcd((*d)[1]);
+  r.year = ToBcd((*d)[2]);
   *out = r;
   return true;
 }

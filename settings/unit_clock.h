@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavlin {
@@ -27,10 +28,21 @@ std::array<std::uint8_t, kClockRecordSize> ClockToBytes(
 // so a BCD clock reads as its decimal digits.
 std::string ClockText(const UnitClockRecord& record);
 
-// Edit_Time "HH:MM:SS" and Edit_Date "DD.MM.YY" to a record. Pairs at 1-2,
-// 4-5, 7-8 must be two decimal digits in range (hours 00-23, minutes and
-// seconds 00-59, day 01-31, month 01-12, year 00-99); separators may be any
-// character. False with the operator's message in `*error`.
+// Three two-digit decimal fields at characters 1-2, 4-5 and 7-8 of a typed
+// "HH:MM:SS" or "DD.MM.YY" (characters 3 and 6 may be anything), as their
+// values. The last field may be cut to one digit ("12:34:5" has seconds 5),
+// as the operator's field has always been read; anything else in a field, or
+// a text of another length, gives nullopt.
+std::optional<std::array<int, 3>> ParseDigitPairs(const std::string& text);
+// True for a calendar date of this century: day within its month, February
+// 29 in leap years (every fourth year, 00 included).
+bool IsRealDate(int day, int month, int year_in_century);
+// The last two decimal digits of `value` (not negative) as one BCD byte.
+std::uint8_t ToBcd(int value);
+
+// Edit_Time "HH:MM:SS" and Edit_Date "DD.MM.YY" to a record: a real time
+// (hours 00-23, minutes and seconds 00-59) and a real date, read by
+// ParseDigitPairs. False with the operator's message in `*error`.
 bool ClockFromTexts(const std::string& time, const std::string& date,
                     UnitClockRecord* out, std::string* error);
 

@@ -134,70 +134,79 @@ TEST(CraneIdentTest, TextsBecomeTheDescribedBytes) {
 }
 
 TEST(CraneIdentTest, RefusesValuesThatDoNotFitTheirField) {
-  const CraneIdentTexts good{"1", "2000", "0", "М", "00.00.00", "И", "О"};
-  struct Case {
-    const char* what;
-    CraneIdentTexts texts;
-    std::string message;
-  } cases[] = {
-      {"crane number 70000",
-       {"70000", "2000", "0", "", "00.00.00", "", ""},
-       "Номер крана: допустимы значения от 0 до 65535"},
-      {"negative crane number",
-       {"-1", "2000", "0", "", "00.00.00", "", ""},
-       "Номер крана: допустимы значения от 0 до 65535"},
-      {"year",
-       {"1", "65536", "0", "", "00.00.00", "", ""},
-       "Год изготовления крана: допустимы значения от 0 до 65535"},
-      {"group",
-       {"1", "2000", "256", "", "00.00.00", "", ""},
-       "Группа режима нагружения (A): допустимы значения от 0 до 255"},
-      {"letters in number",
-       {"12a", "2000", "0", "", "00.00.00", "", ""},
-       "'12a' is not a valid integer value"},
-      {"empty year",
-       {"1", "", "0", "", "00.00.00", "", ""},
-       "'' is not a valid integer value"},
-      {"make of 16",
-       {"1", "2000", "0", "КС-45717ABCDEFGH", "00.00.00", "", ""},
-       "Марка крана: не более 15 символов"},
-      {"maker of 41",
-       {"1", "2000", "0", "", "00.00.00", std::string(41, 'x'), ""},
-       "Изготовитель крана: не более 40 символов"},
-      {"org of 41 Cyrillic",
-       {"1", "2000", "0", "", "00.00.00", "", std::string(41 * 2, '\0')},
-       ""},  // filled below
-      {"org not in Windows-1251",
-       {"1", "2000", "0", "", "00.00.00", "", "Кран 日本"},
-       "Организация-программатор: недопустимый символ «日»"},
-      {"date 32.01.10",
-       {"1", "2000", "0", "", "32.01.10", "", ""},
-       "Дата установки РП: нужна дата в виде ДД.ММ.ГГ или 00.00.00"},
-      {"date 1A.05.09",
-       {"1", "2000", "0", "", "1A.05.09", "", ""},
-       "Дата установки РП: нужна дата в виде ДД.ММ.ГГ или 00.00.00"},
-      {"date month 13",
-       {"1", "2000", "0", "", "01.13.10", "", ""},
-       "Дата установки РП: нужна дата в виде ДД.ММ.ГГ или 00.00.00"},
-      {"date too short",
-       {"1", "2000", "0", "", "1.05.09", "", ""},
-       "Дата установки РП: нужна дата в виде ДД.ММ.ГГ или 00.00.00"},
-  };
+  // Each case changes one field of a record that is otherwise accepted.
+  const CraneIdentTexts good{"1", "2000", "0", "", "00.00.00", "", ""};
   std::string org41;
   for (int i = 0; i < 41; ++i) org41 += "Ж";
-  cases[8].texts.organisation = org41;
-  cases[8].message = "Организация-программатор: не более 40 символов";
+  const std::string kBadDate =
+      "Дата установки РП: нужна дата в виде ДД.ММ.ГГ или 00.00.00";
+  struct Case {
+    std::string CraneIdentTexts::*field;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {&CraneIdentTexts::crane_number, "70000",
+       "Номер крана: допустимы значения от 0 до 65535"},
+      {&CraneIdentTexts::crane_number, "-1",
+       "Номер крана: допустимы значения от 0 до 65535"},
+      {&CraneIdentTexts::year, "65536",
+       "Год изготовления крана: допустимы значения от 0 до 65535"},
+      {&CraneIdentTexts::group, "256",
+       "Группа режима нагружения (A): допустимы значения от 0 до 255"},
+      {&CraneIdentTexts::crane_number, "12a",
+       "'12a' is not a valid integer value"},
+      {&CraneIdentTexts::year, "", "'' is not a valid integer value"},
+      {&CraneIdentTexts::make, "КС-45717ABCDEFGH",
+       "Марка крана: не более 15 символов"},
+      {&CraneIdentTexts::maker, std::string(41, 'x'),
+       "Изготовитель крана: не более 40 символов"},
+      {&CraneIdentTexts::organisation, org41,
+       "Организация-программатор: не более 40 символов"},
+      {&CraneIdentTexts::organisation, "Кран 日本",
+       "Организация-программатор: недопустимый символ «日»"},
+      {&CraneIdentTexts::date, "32.01.10", kBadDate},
+      {&CraneIdentTexts::date, "1A.05.09", kBadDate},
+      {&CraneIdentTexts::date, "01.13.10", kBadDate},
+      {&CraneIdentTexts::date, "31.04.10", kBadDate},
+      {&CraneIdentTexts::date, "29.02.11", kBadDate},
+      {&CraneIdentTexts::date, "00.05.10", kBadDate},
+      {&CraneIdentTexts::date, "1.05.09", kBadDate},
+      {&CraneIdentTexts::date, "", kBadDate},
+  };
 
   CraneIdentRecord out;
   std::string error;
   ASSERT_TRUE(CraneIdentFromTexts(good, &out, &error)) << error;
   for (const auto& c : cases) {
+    CraneIdentTexts texts = good;
+    texts.*c.field = c.text;
     CraneIdentRecord record;
     record.crane_number = 77;
     error.clear();
-    EXPECT_FALSE(CraneIdentFromTexts(c.texts, &record, &error)) << c.what;
-    EXPECT_EQ(error, c.message) << c.what;
-    EXPECT_EQ(record.crane_number, 77) << c.what;  // output untouched
+    EXPECT_FALSE(CraneIdentFromTexts(texts, &record, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
+    EXPECT_EQ(record.crane_number, 77) << c.text;  // output untouched
+  }
+}
+
+TEST(CraneIdentTest, InstallationDateIsReadLikeTheClockDate) {
+  struct Case {
+    const char* text;
+    std::array<std::uint8_t, 3> bcd;
+  } cases[] = {
+      {"31.12.99", {0x31, 0x12, 0x99}},
+      {"29.02.12", {0x29, 0x02, 0x12}},  // leap year
+      {"05/11/09", {0x05, 0x11, 0x09}},  // any separators
+      {"05ж11ж09", {0x05, 0x11, 0x09}},  // even a letter outside ASCII
+      {"01.06.1", {0x01, 0x06, 0x01}},   // a last pair cut to one digit
+      {"00.00.00", {0, 0, 0}},           // never set
+  };
+  for (const auto& c : cases) {
+    CraneIdentTexts texts{"1", "2000", "0", "", c.text, "", ""};
+    CraneIdentRecord record;
+    std::string error;
+    ASSERT_TRUE(CraneIdentFromTexts(texts, &record, &error)) << c.text;
+    EXPECT_EQ(record.date, c.bcd) << c.text;
   }
 }
 

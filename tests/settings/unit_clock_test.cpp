@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tavlin {
 namespace {
 
@@ -20,10 +22,17 @@ TEST(UnitClockTest, TypedTimeAndDateBecomeTheRecord) {
   EXPECT_EQ(ClockToBytes(r),
             (std::array<std::uint8_t, 8>{0x00, 0x30, 0x07, 0x01, 0x01, 0x06,
                                          0x12, 0x90}));
-  // Any separators, as before.
-  UnitClockRecord same;
-  ASSERT_TRUE(ClockFromTexts("07-30-00", "01/06/12", &same, &error));
-  EXPECT_EQ(ClockToBytes(same), ClockToBytes(r));
+  // Any separators, as before, even a letter outside ASCII.
+  for (const auto& [time, date] :
+       {std::pair{"07-30-00", "01/06/12"}, std::pair{"07ч30м00", "01г06г12"}}) {
+    UnitClockRecord same;
+    ASSERT_TRUE(ClockFromTexts(time, date, &same, &error)) << time;
+    EXPECT_EQ(ClockToBytes(same), ClockToBytes(r)) << time;
+  }
+  // A last pair cut to one character is read as that one digit.
+  ASSERT_TRUE(ClockFromTexts("12:34:5", "29.02.12", &r, &error)) << error;
+  EXPECT_EQ(r.seconds, 0x05);
+  EXPECT_EQ(r.day, 0x29);
 }
 
 TEST(UnitClockTest, RefusesWhatIsNotARealTimeAndDate) {
@@ -44,9 +53,6 @@ TEST(UnitClockTest, RefusesWhatIsNotARealTimeAndDate) {
       {"7:30:00", "01.01.12",
        "Время: нужно время в виде ЧЧ:ММ:СС (часы 00-23, минуты и секунды "
        "00-59)"},
-      {"12:34:5", "01.01.12",
-       "Время: нужно время в виде ЧЧ:ММ:СС (часы 00-23, минуты и секунды "
-       "00-59)"},
       {"0A:30:00", "01.01.12",
        "Время: нужно время в виде ЧЧ:ММ:СС (часы 00-23, минуты и секунды "
        "00-59)"},
@@ -63,6 +69,15 @@ TEST(UnitClockTest, RefusesWhatIsNotARealTimeAndDate) {
        "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)"},
       {"12:00:00", "01.01.2012",
        "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)"},
+      {"12:00:00", "30.02.12",
+       "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)"},
+      {"12:00:00", "29.02.13",
+       "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)"},
+      {"12:00:00", "31.11.12",
+       "Дата: нужна дата в виде ДД.ММ.ГГ (день 01-31, месяц 01-12)"},
+      {"12:00", "01.01.12",
+       "Время: нужно время в виде ЧЧ:ММ:СС (часы 00-23, минуты и секунды "
+       "00-59)"},
   };
   for (const auto& c : cases) {
     UnitClockRecord r;
