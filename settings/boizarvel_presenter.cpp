@@ -67,6 +67,8 @@ LinkOutcome BoiZarvelPresenter::SButton_ConnectClick(bool now_down) {
   ClearListValues();
   if (!now_down) {
     state_.connect_caption = st::kConnect;
+    Render();
+    view_.RepaintNow();
     state_.timer_running = false;
     Render();
     if (port_) {
@@ -108,7 +110,9 @@ LinkOutcome BoiZarvelPresenter::SButton_ConnectClick(bool now_down) {
   }
   state_.connect_caption = st::kConnect;
   Render();
+  view_.RepaintNow();
   state_.timer_running = false;
+  Render();
   DropPort();
   state_.date_time_label = st::kNoLink;
   state_.connect_down = false;
@@ -123,7 +127,10 @@ bool BoiZarvelPresenter::BeginExchange() {
     Render();
     return false;
   }
+  // The poll is stopped now, so the restart after success counts its full
+  // interval from the end of this handler.
   state_.timer_running = false;
+  Render();
   const QueueCounts counts = port_->ClearErrors();
   if (counts.input != 0 || counts.output != 0) port_->Purge();
   return true;

@@ -54,6 +54,9 @@ class BoiZarvelView {
   virtual void Render(const BoiZarvelState& state) = 0;
   // Invalid input: a message the operator acknowledges.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Paints the window now, before the port work that follows blocks the
+  // event loop (the released button must not look pressed meanwhile).
+  virtual void RepaintNow() {}
 };
 
 // How a handler ended, for callers that need more than the dialog shows.

@@ -130,24 +130,24 @@ void TForm_BOIZarvel::Build() {
   SButton_Connect->setCheckable(true);
   Label_BOIDateTime = new QLabel(st::kNoLink, clock_group);
   Label_BOIDateTime->setObjectName("Label_BOIDateTime");
-  Label_BOIDateTime->setGeometry(202, 18, 166, 36);
+  Label_BOIDateTime->setGeometry(200, 18, 168, 36);
   Label_BOIDateTime->setAlignment(Qt::AlignCenter);
   QFont big("Tahoma");
-  big.setPixelSize(15);
+  big.setPixelSize(16);
   big.setBold(true);
   Label_BOIDateTime->setFont(big);
   CBox_PCTime = new QCheckBox(st::kPcTime, clock_group);
   CBox_PCTime->setObjectName("CBox_PCTime");
   CBox_PCTime->setGeometry(8, 60, 190, 18);
   CBox_PCTime->setChecked(true);
-  Edit_Time = MakeEdit(clock_group, "Edit_Time", 8, 80, 86, true, false);
-  Edit_Date = MakeEdit(clock_group, "Edit_Date", 98, 80, 86, true, false);
+  Edit_Time = MakeEdit(clock_group, "Edit_Time", 8, 78, 81, true, false);
+  Edit_Date = MakeEdit(clock_group, "Edit_Date", 93, 78, 81, true, false);
   Edit_Time->setFont(big);
   Edit_Date->setFont(big);
   Edit_Time->setFixedHeight(27);
   Edit_Date->setFixedHeight(27);
   SButton_SetTime =
-      MakeButton(clock_group, "SButton_SetTime", st::kSetTime, 188, 70, 178);
+      MakeButton(clock_group, "SButton_SetTime", st::kSetTime, 178, 70, 190);
   Timer_BOIZarvel = new QTimer(this);
   Timer_BOIZarvel->setObjectName("Timer_BOIZarvel");
   Timer_BOIZarvel->setInterval(1000);
@@ -251,6 +251,10 @@ void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
 
 void TForm_BOIZarvel::ShowMessage(const std::string& text) {
   if (message_sink_) message_sink_(Q(text));
+}
+
+void TForm_BOIZarvel::RepaintNow() {
+  if (isVisible()) repaint();
 }
 
 void TForm_BOIZarvel::StoreTyped() {

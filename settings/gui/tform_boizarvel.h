@@ -43,6 +43,7 @@ class TForm_BOIZarvel : public QDialog, public tavlin::BoiZarvelView {
   // tavlin::BoiZarvelView.
   void Render(const tavlin::BoiZarvelState& state) override;
   void ShowMessage(const std::string& text) override;
+  void RepaintNow() override;
 
   // The handlers, named as in the dialog's design.
   void FormShow();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "emulator/running_unit.h"
 #include "link/frame.h"
 #include "settings/endpoint_serial_port.h"
@@ -11,12 +13,23 @@ namespace {
 
 class RecordingView : public BoiZarvelView {
  public:
-  void Render(const BoiZarvelState&) override { ++renders; }
+  void Render(const BoiZarvelState& state) override {
+    ++renders;
+    timer_shown.push_back(state.timer_running);
+    caption_shown = state.connect_caption;
+  }
   void ShowMessage(const std::string& text) override {
     messages.push_back(text);
   }
+  void RepaintNow() override {
+    if (on_repaint) on_repaint(caption_shown);
+  }
   int renders = 0;
+  // The poll timer's state at each render, as the window would show it.
+  std::vector<bool> timer_shown;
+  std::string caption_shown;
   std::vector<std::string> messages;
+  std::function<void(const std::string& caption)> on_repaint;
 };
 
 // A source whose port search finds nothing.
@@ -461,6 +474,60 @@ TEST_F(PresenterTest, SetTimeRefusesAnImpossibleClockAndRefusedAcks) {
   EXPECT_EQ(presenter_.SButton_SetTimeClick(), LinkOutcome::kRefused);
   EXPECT_EQ(s().date_time_label, "Ошибка связи!");
   EXPECT_FALSE(s().timer_running);
+}
+
+TEST_F(PresenterTest, EveryExchangeStopsThePollFirstAndRestartsItOnSuccess) {
+  ConnectOk();
+  struct Case {
+    const char* what;
+    std::function<LinkOutcome()> handler;
+    std::uint8_t silent_cmd;  // 0: the unit answers
+    bool restarted;
+  } cases[] = {
+      {"poll", [&] { return presenter_.Timer_BOIZarvelTimer(); }, 0, true},
+      {"read", [&] { return presenter_.SButton_LoadBOIClick(); }, 0, true},
+      {"set clock", [&] { return presenter_.SButton_SetTimeClick(); }, 0, true},
+      {"refused poll", [&] { return presenter_.Timer_BOIZarvelTimer(); }, 0x12,
+       false},
+      {"refused read", [&] { return presenter_.SButton_LoadBOIClick(); }, 0x16,
+       false},
+  };
+  for (const auto& c : cases) {
+    s().timer_running = true;
+    s().edit_time = "12:00:00";
+    s().edit_date = "01.01.12";
+    if (c.silent_cmd) {
+      unit_.faults().Add(MakeFault(FaultKind::kSilence, c.silent_cmd));
+    }
+    view_.timer_shown.clear();
+    c.handler();
+    // The window stops its timer before anything is sent, so a restart
+    // counts a full second from the end of the handler.
+    ASSERT_FALSE(view_.timer_shown.empty()) << c.what;
+    EXPECT_FALSE(view_.timer_shown.front()) << c.what;
+    EXPECT_EQ(view_.timer_shown.back(), c.restarted) << c.what;
+  }
+}
+
+TEST_F(PresenterTest, ReleasedButtonIsPaintedBeforeThePortWork) {
+  std::vector<std::string> painted;
+  int disconnects_at_paint = -1;
+  view_.on_repaint = [&](const std::string& caption) {
+    painted.push_back(caption);
+    disconnects_at_paint = unit_.FramesWith(0x08);
+  };
+  ConnectOk();
+  EXPECT_TRUE(painted.empty());
+  presenter_.SButton_ConnectClick(false);
+  EXPECT_EQ(painted, std::vector<std::string>{"Подключить БОИ Zarvel"});
+  EXPECT_EQ(disconnects_at_paint, 0);  // painted before the unit is told
+  EXPECT_EQ(unit_.FramesWith(0x08), 1);
+
+  // A failed connect paints the reset caption too.
+  painted.clear();
+  unit_.faults().Add(MakeFault(FaultKind::kSilence, 0x04));
+  EXPECT_EQ(presenter_.SButton_ConnectClick(true), LinkOutcome::kRefused);
+  EXPECT_EQ(painted, std::vector<std::string>{"Подключить БОИ Zarvel"});
 }
 
 TEST_F(PresenterTest, FormShowClearsValuesButKeepsClockFieldsAndLink) {

@@ -87,6 +87,24 @@ TEST_F(DialogTest, ControlsCarryTheirNamesAndTexts) {
       EXPECT_EQ(w->isEnabled(), e.enabled);
     }
   }
+  struct Size {
+    const char* name;
+    QSize size;
+  } sizes[] = {{"SButton_Connect", {190, 36}}, {"SButton_SetTime", {190, 36}},
+               {"SButton_SaveBOI", {170, 36}}, {"SButton_LoadBOI", {170, 36}},
+               {"Edit_Time", {81, 27}},        {"Edit_Date", {81, 27}}};
+  for (const auto& z : sizes) {
+    if (auto* w = Find<QWidget>(z.name)) {
+      EXPECT_EQ(w->size(), z.size) << z.name;
+      // Every control stays inside its group.
+      EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << z.name;
+    }
+  }
+  for (const char* name : {"Label_BOIDateTime", "Edit_Time", "Edit_Date"}) {
+    const QFont font = Find<QWidget>(name)->font();
+    EXPECT_EQ(font.pixelSize(), 16) << name;
+    EXPECT_TRUE(font.bold()) << name;
+  }
   EXPECT_EQ(Find<QLineEdit>("Edit_N_BOI")->maxLength(), 7);
   EXPECT_EQ(Find<QLineEdit>("Edit_N_BOI")->toolTip(),
             "В некоторых Zarvel изменить нельзя");
