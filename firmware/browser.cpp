@@ -339,7 +339,7 @@ DoubleClickResult DoubleClickItem(const ListItem* item,
   if (f == nullptr) {
     result.action = DoubleClickAction::kError;
     result.cmd = texts::kCmdOpenError;
-    result.hint = std::string(texts::kHintOpenErrorPrefix) + item->caption;
+    result.hint = std::string(texts::kCannotOpenPrefix) + item->caption;
     return result;
   }
   FileSelection& sel = result.selection;

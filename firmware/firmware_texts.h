@@ -1,6 +1,8 @@
 // Operator texts of the firmware files and the file browser, each typed once.
 #pragma once
 
+#include "link/window_texts.h"
+
 namespace tavlin::texts {
 
 // "Описание" column of the file list, by exact file size.
@@ -23,13 +25,12 @@ inline constexpr const char* kDriveRemovable = "Съемный диск (";
 inline constexpr const char* kDriveNetwork = "Сетевой диск (";
 
 // Status lines after a file was selected.
-inline constexpr const char* kCmdReady = "Готов к загрузке";
-inline constexpr const char* kHintReady =
-    "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\" ->";
+inline constexpr const char* kCmdReady = window_texts::kReadyCmd;
+inline constexpr const char* kHintReady = window_texts::kReadyHint;
 
-// A selected file that cannot be opened (vanished, no access).
+// A selected file that cannot be opened (vanished, no access); the hint is
+// kCannotOpenPrefix + the file name.
 inline constexpr const char* kCmdOpenError = "Ошибка открытия файла!";
-inline constexpr const char* kHintOpenErrorPrefix = "Не удалось открыть файл ";
 
 // Loading and writing firmware files.
 inline constexpr const char* kCannotOpenPrefix = "Не удалось открыть файл ";

@@ -2,12 +2,14 @@
 // kind failure texts are those of the bootloader dialogue (WorkerFailureTexts).
 #pragma once
 
+#include "link/window_texts.h"
+
 namespace tavlin::search_texts {
 
 // Label_Cmd while a search is armed (upload or read-out).
-inline constexpr const char* kArmedCmd = "Подключение БОИ...";
+inline constexpr const char* kArmedCmd = window_texts::kSearchCmd;
 // Label_Hint while searching; the elapsed time MM:SS follows the line feed.
-inline constexpr const char* kSearching = "Поиск БОИ Zarvel...\n";
+inline constexpr const char* kSearching = window_texts::kSearchHint;
 // Label_Hint once a bridge has been opened, while it is being configured.
 inline constexpr const char* kConfiguring =
     "USB БОИ Zarvel.\nНастройка подключения...";

@@ -1,6 +1,8 @@
 // Operator texts of the read-out threads.
 #pragma once
 
+#include "link/window_texts.h"
+
 namespace tavlin::treadprg_texts {
 
 inline constexpr const char* kReading = "Считывание БОИ...";
@@ -14,8 +16,7 @@ inline constexpr const char* kReadFailedAt = "Ошибка чтения по а�
 inline constexpr const char* kProgramReadFailed = "Ошибка чтения программы";
 inline constexpr const char* kSettingsReadFailed = "Ошибка чтения настроек";
 inline constexpr const char* kNothingToRead = "Не выбраны данные для чтения";
-inline constexpr const char* kNoFile = "Файл не выбран!";
-inline constexpr const char* kNoFileHint =
-    "Для прошивки БОИ Zarvel необходимо выбрать файл с кодом программы.";
+inline constexpr const char* kNoFile = window_texts::kIdleCmd;
+inline constexpr const char* kNoFileHint = window_texts::kIdleHint;
 
 }  // namespace tavlin::treadprg_texts

@@ -1,6 +1,8 @@
 // Operator texts of the programming threads.
 #pragma once
 
+#include "link/window_texts.h"
+
 namespace tavlin::program_texts {
 
 inline constexpr const char* kFlashing = "Прошивка БОИ...";
@@ -15,7 +17,7 @@ inline constexpr const char* kUnplugHint =
 inline constexpr const char* kFileOpen = "Файл открыт";
 inline constexpr const char* kUploadIdleHint =
     "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\".";
-inline constexpr const char* kWriteError = "Ошибка записи!";
+inline constexpr const char* kWriteError = window_texts::kWriteErrorCmd;
 inline constexpr const char* kNothingToWrite = "Не выбраны данные для загрузки";
 
 // Failure hints; numbers are appended by program_commands.

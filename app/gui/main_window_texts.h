@@ -2,6 +2,8 @@
 // and its tests use the names.
 #pragma once
 
+#include "link/window_texts.h"
+
 namespace tavlin::main_texts {
 
 inline constexpr const char* kApplicationTitle = "Обновление ПО";
@@ -9,20 +11,19 @@ inline constexpr const char* kApplicationTitle = "Обновление ПО";
 inline constexpr const char* kCaptionPrefix = "Tavlin v";
 inline constexpr const char* kCaptionSuffix = " - USB загрузчик БОИ Zarvel";
 
-// Label_Cmd / Label_Hint pairs.
-inline constexpr const char* kIdleCmd = "Файл не выбран!";
-inline constexpr const char* kIdleHint =
-    "Для прошивки БОИ Zarvel необходимо выбрать файл с кодом программы.";
-inline constexpr const char* kReadyCmd = "Готов к загрузке";
-inline constexpr const char* kReadyHint =
-    "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\" ->";
-inline constexpr const char* kNoFileCmd = "Ошибка записи!";
+// Label_Cmd / Label_Hint pairs; the workflow's shared ones live in
+// link/window_texts.h.
+inline constexpr const char* kIdleCmd = window_texts::kIdleCmd;
+inline constexpr const char* kIdleHint = window_texts::kIdleHint;
+inline constexpr const char* kReadyCmd = window_texts::kReadyCmd;
+inline constexpr const char* kReadyHint = window_texts::kReadyHint;
+inline constexpr const char* kNoFileCmd = window_texts::kWriteErrorCmd;
 // The misspelt first word is the system's own text.
 inline constexpr const char* kNoFileHint =
     "Загрзука невозможна, файл для загрузки не выбран. Щелкните два раза "
     "мышкой на нужный файл.";
-inline constexpr const char* kSearchCmd = "Подключение БОИ...";
-inline constexpr const char* kSearchHint = "Поиск БОИ Zarvel...\n";
+inline constexpr const char* kSearchCmd = window_texts::kSearchCmd;
+inline constexpr const char* kSearchHint = window_texts::kSearchHint;
 
 // Header labels.
 inline constexpr const char* kFileInfo = "Файл:";
