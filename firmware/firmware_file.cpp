@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "firmware/atomic_file.h"
 #include "firmware/firmware_texts.h"
 
 namespace tavlin {
@@ -146,45 +147,20 @@ WriteResult WriteReadoutFile(const std::string& path,
     result.message = texts::kUnknownKind;
     return result;
   }
-  struct Span {
-    std::size_t offset, count;
-  };
-  Span spans[2] = {};
-  int span_count = 0;
-  if (with_program) spans[span_count++] = {0, layout->ProgramFileSize()};
-  if (!with_program && with_settings) spans[span_count++] = {0, kHeaderSize};
+  ByteRun runs[2] = {};
+  std::size_t run_count = 0;
+  if (with_program)
+    runs[run_count++] = {image.data(), layout->ProgramFileSize()};
+  if (!with_program && with_settings)
+    runs[run_count++] = {image.data(), kHeaderSize};
   if (with_settings) {
-    spans[span_count++] = {layout->SettingsOffset(), kSettingsAreaSize};
+    runs[run_count++] = {image.data() + layout->SettingsOffset(),
+                         kSettingsAreaSize};
   }
-
-  // The file appears under its name only when it was written whole; a
-  // failed read-out never costs the operator an older file of that name.
-  const std::string temp = path + ".tavlin-part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) {
-    result.message = std::string(texts::kCannotCreatePrefix) + path;
-    return result;
-  }
-  bool ok = true;
-  for (int i = 0; i < span_count && ok; ++i) {
-    ok = std::fwrite(image.data() + spans[i].offset, 1, spans[i].count, f) ==
-         spans[i].count;
-  }
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (!ok) {
-    std::filesystem::remove(temp, ec);
-    result.message = std::string(texts::kCannotWritePrefix) + path;
-    return result;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    result.message = std::string(texts::kCannotReplacePrefix) + path;
-    return result;
-  }
-  result.ok = true;
+  const AtomicWriteResult written =
+      WriteFileAtomically(path, std::span<const ByteRun>(runs, run_count));
+  result.ok = written.ok;
+  result.message = written.message;
   return result;
 }
 

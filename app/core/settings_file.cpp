@@ -1,13 +1,12 @@
 #include "app/core/settings_file.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
-#include "firmware/firmware_texts.h"
+#include "firmware/atomic_file.h"
 #include "settings/cp1251.h"
 
 namespace tavlin {
@@ -184,28 +183,12 @@ SettingsWriteResult WriteSettingsFile(const std::string& path,
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
 
+  const ByteRun run{text.data(), text.size()};
+  const AtomicWriteResult written =
+      WriteFileAtomically(path, std::span<const ByteRun>(&run, 1));
   SettingsWriteResult result;
-  const std::string temp = path + ".tavlin-part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f != nullptr;
-  if (ok) {
-    ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-  }
-  std::error_code ec;
-  if (!ok) {
-    std::filesystem::remove(temp, ec);
-    result.message = std::string(texts::kCannotWritePrefix) + path;
-    return result;
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    result.message = std::string(texts::kCannotReplacePrefix) + path;
-    return result;
-  }
-  result.ok = true;
+  result.ok = written.ok;
+  result.message = written.message;
   return result;
 }
 

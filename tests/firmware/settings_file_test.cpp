@@ -112,7 +112,7 @@ TEST(SettingsFile, FailedWriteLeavesTheOldFile) {
       WriteSettingsFile(dir.File("missing/Tavlin.ini"), {3, "/"});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message,
-            "Не удалось записать файл " + dir.File("missing/Tavlin.ini"));
+            "Не удалось создать файл " + dir.File("missing/Tavlin.ini"));
   // The target is a folder: the rename fails and nothing is left behind.
   std::filesystem::create_directories(dir.File("Tavlin.ini/x"));
   r = WriteSettingsFile(dir.File("Tavlin.ini"), {3, "/"});
