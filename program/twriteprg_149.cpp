@@ -37,11 +37,7 @@ bool TWritePRG_149::WriteProgram(Bridge& bridge) {
     if (i >= 3) ReportProgressIfChanged((i - 3) * 100 / 115);
   }
 
-  HintText = program_texts::kCheckingErase;
-  HintChanged = true;
-  Percent = 0;
-  PercentChanged = true;
-  RunShowStatus();
+  BeginPhase(program_texts::kCheckingErase);
   Percent = 0;
   const CommandReply check =
       ExchangeCheckErasedF149(bridge, *env_.clock, [this] {
@@ -54,20 +50,13 @@ bool TWritePRG_149::WriteProgram(Bridge& bridge) {
     return false;
   }
 
-  Percent = 0;
-  PercentChanged = true;
-  HintText = program_texts::kWritingProgram;
-  HintChanged = true;
-  RunShowStatus();
+  BeginPhase(program_texts::kWritingProgram);
   for (int k = 0; k < kF149ProgramWriteBlocks; ++k) {
     const std::uint16_t address = F149ProgramWriteAddress(k);
     const std::size_t n = WriteProgramBlock(
         frame, address, Image.data() + kHeaderSize + kProgramBlockData * k);
     if (!Exchange(bridge, std::span(frame.data(), n)).ok()) {
-      PublishWriteFailure(F149WriteFailureHint(address));
-      Failed = true;
-      bridge.Close();
-      Synchronize([this] { ShowFinish(FinishKind::kAfterRun); });
+      EndAfterBlockFailure(bridge, F149WriteFailureHint(address));
       return false;
     }
     ReportProgressIfChanged(k * 100 / (kF149ProgramWriteBlocks - 1));
@@ -75,12 +64,16 @@ bool TWritePRG_149::WriteProgram(Bridge& bridge) {
   return true;
 }
 
+void TWritePRG_149::EndAfterBlockFailure(Bridge& bridge,
+                                         const std::string& hint) {
+  PublishWriteFailure(hint);
+  Failed = true;
+  bridge.Close();
+  Synchronize([this] { ShowFinish(FinishKind::kAfterRun); });
+}
+
 bool TWritePRG_149::WriteSettings(Bridge& bridge) {
-  Percent = 0;
-  PercentChanged = true;
-  HintText = program_texts::kWritingSettings;
-  HintChanged = true;
-  RunShowStatus();
+  BeginPhase(program_texts::kWritingSettings);
   std::array<std::uint8_t, kWriteSettingsBlockLength> frame{};
   const std::uint8_t* settings = Image.data() + layout_.SettingsOffset();
   for (int n = 0; n < kF149SettingsWriteBlocks; ++n) {
@@ -88,11 +81,9 @@ bool TWritePRG_149::WriteSettings(Bridge& bridge) {
     const std::size_t len =
         WriteSettingsBlock(frame, address, settings + address);
     if (!Exchange(bridge, std::span(frame.data(), len)).ok()) {
-      PublishWriteFailure(F149WriteFailureHint(
-          static_cast<std::uint16_t>(kSettingsBlockData * n)));
-      Failed = true;
-      bridge.Close();
-      Synchronize([this] { ShowFinish(FinishKind::kAfterRun); });
+      EndAfterBlockFailure(
+          bridge, F149WriteFailureHint(
+                      static_cast<std::uint16_t>(kSettingsBlockData * n)));
       return false;
     }
     ReportProgressIfChanged(n * 100 / (kF149SettingsWriteBlocks - 1));

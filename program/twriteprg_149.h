@@ -2,6 +2,8 @@
 // program blocks of 128 bytes and 16 settings blocks of 121 bytes.
 #pragma once
 
+#include <string>
+
 #include "program/twriteprg_base.h"
 
 namespace tavlin {
@@ -16,6 +18,9 @@ class TWritePRG_149 : public TWritePRG_Base {
  private:
   bool WriteProgram(Bridge& bridge);
   bool WriteSettings(Bridge& bridge);
+  // A refused block: its texts, Failed, the bridge closed and the finishing
+  // step, which keeps the texts through its pause.
+  void EndAfterBlockFailure(Bridge& bridge, const std::string& hint);
 };
 
 }  // namespace tavlin

@@ -48,11 +48,7 @@ bool TWritePRG_2419::Transfer(Bridge& bridge) {
     reply = AwaitWithGauge(bridge, kLongPollMs, true);
     if (!reply.ok()) PublishWriteFailure(F2419CheckFailureHint(reply.code()));
 
-    PercentChanged = true;
-    Percent = 0;
-    HintText = program_texts::kWritingProgram;
-    HintChanged = true;
-    RunShowStatus();
+    BeginPhase(program_texts::kWritingProgram);
     WriteProgramArea(frame, Image.data() + kHeaderSize);
     Percent = 0;
     WriteFrame(bridge, std::span(frame.data(), kProgramFrameHead));
@@ -65,11 +61,7 @@ bool TWritePRG_2419::Transfer(Bridge& bridge) {
       RunShowStatus();
     }
 
-    PercentChanged = true;
-    Percent = 0;
-    HintText = program_texts::kCheckingProgram;
-    HintChanged = true;
-    RunShowStatus();
+    BeginPhase(program_texts::kCheckingProgram);
     reply = AwaitWithGauge(bridge, kLongPollMs, true);
     if (!reply.ok()) {
       // The program did not go in: the window stays in its programming
@@ -79,11 +71,7 @@ bool TWritePRG_2419::Transfer(Bridge& bridge) {
     }
   }
   if (WithSettings) {
-    PercentChanged = true;
-    Percent = 0;
-    HintText = program_texts::kWritingSettings;
-    HintChanged = true;
-    RunShowStatus();
+    BeginPhase(program_texts::kWritingSettings);
     std::vector<std::uint8_t> frame(kWriteSettingsAreaLength);
     WriteSettingsArea(frame, Image.data() + layout_.SettingsOffset());
     WriteFrame(bridge, frame);

@@ -27,9 +27,10 @@ void TWritePRG_Base::Execute() {
   std::unique_ptr<Bridge> bridge = Connect(ExpectedKind);
   if (bridge == nullptr) {
     // Nothing was written: the failure texts stay instead of the unplug
-    // request, which would report the run as done.
+    // request, which would report the run as done. They stay through the
+    // finishing pause and after it.
     Failed = true;
-    Synchronize([this] { ShowFinish(FinishKind::kWithoutWrite); });
+    Synchronize([this] { ShowFinish(FinishKind::kAfterRun); });
     return;
   }
   bool finish = false;
@@ -92,6 +93,14 @@ void TWritePRG_Base::FinishTransfer(Bridge& bridge) {
 
 void TWritePRG_Base::PublishWriteFailure(const std::string& hint) {
   PublishTexts(program_texts::kWriteError, hint);
+}
+
+void TWritePRG_Base::BeginPhase(const char* hint) {
+  Percent = 0;
+  PercentChanged = true;
+  HintText = hint;
+  HintChanged = true;
+  RunShowStatus();
 }
 
 }  // namespace tavlin

@@ -33,10 +33,10 @@ class TWritePRG_Base : public StatusReportThread {
  protected:
   // How a run reached its end, for ShowFinish.
   enum class FinishKind {
-    kAfterRun,      // the run talked to the unit: 2000 ms pause, then idle
-                    // texts unless Failed
-    kWithoutWrite,  // nothing was written (no connection, nothing
-                    // selected): the failure texts stay, no pause
+    kAfterRun,      // the unit was connected or tried: 2000 ms pause,
+                    // then idle texts unless Failed
+    kWithoutWrite,  // nothing selected, so the unit was never
+                    // connected: the failure texts stay, no pause
   };
 
   // Steps (window's thread).
@@ -52,6 +52,8 @@ class TWritePRG_Base : public StatusReportThread {
   void FinishTransfer(Bridge& bridge);
   // Publishes "Ошибка записи!" with `hint`.
   void PublishWriteFailure(const std::string& hint);
+  // Start of a phase: the gauge back to 0 and the phase's hint, shown.
+  void BeginPhase(const char* hint);
 
   const KindLayout& layout_;
   const std::size_t image_bytes_;

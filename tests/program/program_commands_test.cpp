@@ -196,7 +196,12 @@ TEST(AwaitReply, StopsAtThePollThatSeesTheFirstByteOrAfterAllPolls) {
     int polls = 0;
     if (c.arrives_after == 0) link->rx.push_back(0x80);
     AwaitReply(bridge, clock, c.polls, c.interval, [&] {
-      if (++polls == c.arrives_after) link->rx.push_back(0x80);
+      ++polls;
+      // Each poll is reported after the bridge was asked and before the
+      // interval is slept.
+      EXPECT_EQ(link->polls, polls);
+      EXPECT_EQ(clock.NowMs(), std::uint64_t(polls - 1) * c.interval);
+      if (polls == c.arrives_after) link->rx.push_back(0x80);
     });
     EXPECT_EQ(polls, c.expected_polls) << c.arrives_after;
     EXPECT_EQ(clock.NowMs(), std::uint64_t(c.expected_polls) * c.interval);

@@ -5,13 +5,16 @@
 #include <functional>
 #include <vector>
 
+#include "tests/program/upload_outcome.h"
 #include "tests/support/worker_rig.h"
 
 namespace tavlin {
 namespace {
 
+using testing::CheckUploadOutcome;
 using testing::Contains;
 using testing::MakeImage;
+using testing::UploadOutcome;
 using testing::WorkerRig;
 
 constexpr const char* kIdleHint =
@@ -47,9 +50,12 @@ TEST(TWritePRG149, FullUploadWritesTheUnitAndFinishes) {
   }
   EXPECT_EQ(rig.link->WritesAfterHandshake(), 119u + 1 + 468 + 16 + 1);
   EXPECT_TRUE(rig.link->LastWriteIsClosing());
-  for (const auto* w : rig.link->WritesOf(0x2E)) {
-    EXPECT_EQ(w->read_timeout_ms, 12000u);
-    EXPECT_EQ(w->write_timeout_ms, 12000u);
+  // The long time-outs from the first erase on, the settings included.
+  for (std::uint8_t command : {0x2E, 0x26, 0x28, 0x34}) {
+    for (const auto* w : rig.link->WritesOf(command)) {
+      EXPECT_EQ(w->read_timeout_ms, 12000u) << int(command);
+      EXPECT_EQ(w->write_timeout_ms, 12000u) << int(command);
+    }
   }
   EXPECT_EQ(rig.link->opens, 1);
   EXPECT_FALSE(rig.link->open);
@@ -92,6 +98,27 @@ TEST(TWritePRG149, GaugeSequenceOfAFullRun) {
     expected.push_back(p);
   expected.push_back(0);  // ShowFinish
   EXPECT_EQ(rig.window.gauge_history, expected);
+}
+
+// A step is a round trip to the window's thread: the loops hand one over
+// only when the integer percentage moves, not once per block.
+TEST(TWritePRG149, LoopsRunAStepOnlyWhenThePercentageMoves) {
+  class CountingSynchronizer final : public Synchronizer {
+   public:
+    void Run(const std::function<void()>& step) override {
+      ++steps;
+      step();
+    }
+    int steps = 0;
+  };
+  WorkerRig rig(kKindF149);
+  CountingSynchronizer counting;
+  rig.env.sync = &counting;
+  Arm(rig, MakeImage(kF149Layout, true, false), true, false);
+  rig.Run<TWritePRG_149>();
+  // ShowStart; 100 moves across 116 erases; the check's hint and its one
+  // poll; the program hint; 100 moves across 468 blocks; ShowFinish.
+  EXPECT_EQ(counting.steps, 1 + 100 + 2 + 1 + 100 + 1);
 }
 
 TEST(TWritePRG149, WhatIsSentFollowsFileAndButtons) {
@@ -155,78 +182,53 @@ TEST(TWritePRG149, NothingToWriteDoesNotConnect) {
   }
 }
 
-// How a failed run leaves the window and the link.
-struct Outcome {
-  const char* what;
-  std::function<void(WorkerRig&)> fault;
-  std::string cmd;
-  std::string hint;
-  bool restored;  // strip hidden, link enabled, upload button up
-  bool opened;
-};
-
-void CheckOutcome(const Outcome& c, UnitKind unit_kind,
-                  const std::function<void(WorkerRig&)>& run) {
-  WorkerRig rig(unit_kind);
-  c.fault(rig);
-  run(rig);
-  EXPECT_EQ(rig.window.cmd, c.cmd) << c.what;
-  EXPECT_EQ(rig.window.hint, c.hint) << c.what;
-  EXPECT_EQ(!rig.window.status_panel, c.restored) << c.what;
-  EXPECT_EQ(rig.window.settings_link, c.restored) << c.what;
-  EXPECT_EQ(!rig.window.upload_down, c.restored) << c.what;
-  // Nothing was completed: neither the unplug request nor the idle texts.
-  EXPECT_FALSE(Contains(rig.window.cmd_history, "Отключите USB!")) << c.what;
-  EXPECT_FALSE(Contains(rig.window.cmd_history, "Файл открыт")) << c.what;
-  EXPECT_FALSE(rig.link->LastWriteIsClosing()) << c.what;
-  EXPECT_EQ(rig.link->opens, c.opened ? 1 : 0) << c.what;
-  EXPECT_FALSE(rig.link->open) << c.what;
-}
-
 TEST(TWritePRG149, FailuresKeepTheirTexts) {
   const std::vector<std::uint8_t> refused{0x80, 0x7F, 0x00};
-  const Outcome cases[] = {
+  const UploadOutcome cases[] = {
       {"no bridge",
        [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
-       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false},
+       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false, 0},
       {"garbled handshake",
        [](WorkerRig& r) {
          r.unit.Override(0x20, 0, {0x80, 0x20, 0x0B, 0x00});
        },
        "Ошибка подключения...", "Сбой контрольной суммы ответа БОИ.", true,
-       true},
+       true, 0},
       {"silent handshake", [](WorkerRig& r) { r.unit.Override(0x20, 0, {}); },
        "Ошибка подключения...",
-       "Недоступен режим программирования.\nПерезагрузите БОИ!", true, true},
+       "Недоступен режим программирования.\nПерезагрузите БОИ!", true, true, 0},
       {"erase at 0x1000 refused",
        [&](WorkerRig& r) { r.unit.Override(0x2E, 0, refused); },
-       "Ошибка записи!", "Ошибка стирания 0x1000", false, true},
+       "Ошибка записи!", "Ошибка стирания 0x1000", false, true, 0},
+      // The gauge stays where segment 0xF600 left it: 114 * 100 / 115.
       {"erase at 0xF800 unanswered",
        [&](WorkerRig& r) { r.unit.Override(0x2E, 118, {}); }, "Ошибка записи!",
-       "Ошибка стиранияF800", false, true},
+       "Ошибка стиранияF800", false, true, 99},
+      // Reset to 0 for the check, one poll saw the refusal.
       {"erase check refused",
        [&](WorkerRig& r) { r.unit.Override(0x26, 0, refused); },
-       "Ошибка записи!", "Ошибка проверки стирания", false, true},
+       "Ошибка записи!", "Ошибка проверки стирания", false, true, 1},
       {"program block 3 refused",
        [&](WorkerRig& r) { r.unit.Override(0x28, 3, refused); },
-       "Ошибка записи!", "Ошибка записи по адресу1180", true, true},
+       "Ошибка записи!", "Ошибка записи по адресу1180", true, true, 0},
       {"settings block 15 refused",
        [&](WorkerRig& r) { r.unit.Override(0x34, 15, refused); },
-       "Ошибка записи!", "Ошибка записи по адресу0717", true, true},
+       "Ошибка записи!", "Ошибка записи по адресу0717", true, true, 0},
   };
-  for (const Outcome& c : cases) {
-    CheckOutcome(c, kKindF149, [](WorkerRig& rig) {
+  for (const UploadOutcome& c : cases) {
+    CheckUploadOutcome(c, kKindF149, [](WorkerRig& rig) {
       Arm(rig, MakeImage(kF149Layout, true, true), true, true);
       rig.Run<TWritePRG_149>();
     });
   }
   // A unit of the other kind.
-  CheckOutcome({"F2419 unit", [](WorkerRig&) {}, "Ошибка подключения...",
-                "Несоответствие версии загрузчика программе.", true, true},
-               kKindF2419, [](WorkerRig& rig) {
-                 Arm(rig, MakeImage(kF149Layout, true, true), true, true);
-                 rig.Run<TWritePRG_149>();
-               });
+  CheckUploadOutcome(
+      {"F2419 unit", [](WorkerRig&) {}, "Ошибка подключения...",
+       "Несоответствие версии загрузчика программе.", true, true, 0},
+      kKindF2419, [](WorkerRig& rig) {
+        Arm(rig, MakeImage(kF149Layout, true, true), true, true);
+        rig.Run<TWritePRG_149>();
+      });
 }
 
 TEST(TWritePRG149, BlockFailureKeepsTextsThroughThePause) {

@@ -4,13 +4,16 @@
 
 #include <vector>
 
+#include "tests/program/upload_outcome.h"
 #include "tests/support/worker_rig.h"
 
 namespace tavlin {
 namespace {
 
+using testing::CheckUploadOutcome;
 using testing::Contains;
 using testing::MakeImage;
+using testing::UploadOutcome;
 using testing::WorkerRig;
 
 void Arm(WorkerRig& rig, const FirmwareImage& image, bool prg, bool set) {
@@ -142,64 +145,71 @@ TEST(TWritePRG2419, FailedEraseOrCheckIsShownAndTheRunGoesOn) {
 }
 
 TEST(TWritePRG2419, FailuresKeepTheirTexts) {
-  struct Case {
-    const char* what;
-    std::function<void(WorkerRig&)> fault;
-    std::string cmd, hint;
-    bool restored, opened;
-  };
-  const Case cases[] = {
+  const UploadOutcome cases[] = {
       {"no bridge",
        [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
-       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false},
+       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false, 0},
       {"garbled handshake",
        [](WorkerRig& r) {
          r.unit.Override(0x20, 0, {0x80, 0x20, 0x0C, 0x01});
        },
        "Ошибка подключения...", "Сбой контрольной суммы ответа БОИ.", true,
-       true},
+       true, 0},
       {"unanswered program frame",
        [](WorkerRig& r) { r.unit.Override(0x28, 0, {}); }, "Ошибка записи!",
-       "Ошибка записи 00", false, true},
+       "Ошибка записи 00", false, true, 100},
       {"settings frame refused",
        [](WorkerRig& r) {
          r.unit.Override(0x34, 0, {0x80, 0x7F, 0x11});
        },
-       "Ошибка записи!", "Ошибка записи 11", false, true},
+       "Ошибка записи!", "Ошибка записи 11", false, true, 0},
   };
-  for (const Case& c : cases) {
-    WorkerRig rig(kKindF2419);
-    c.fault(rig);
-    Arm(rig, MakeImage(kF2419Layout, true, true), true, true);
-    rig.Run<TWritePRG_2419>();
-    EXPECT_EQ(rig.window.cmd, c.cmd) << c.what;
-    EXPECT_EQ(rig.window.hint, c.hint) << c.what;
-    EXPECT_EQ(!rig.window.status_panel, c.restored) << c.what;
-    EXPECT_EQ(rig.window.settings_link, c.restored) << c.what;
-    EXPECT_EQ(!rig.window.upload_down, c.restored) << c.what;
-    EXPECT_FALSE(Contains(rig.window.cmd_history, "Отключите USB!")) << c.what;
-    EXPECT_FALSE(Contains(rig.window.cmd_history, "Файл открыт")) << c.what;
-    EXPECT_FALSE(rig.link->LastWriteIsClosing()) << c.what;
-    EXPECT_EQ(rig.link->opens, c.opened ? 1 : 0) << c.what;
-    EXPECT_FALSE(rig.link->open) << c.what;
+  for (const UploadOutcome& c : cases) {
+    CheckUploadOutcome(c, kKindF2419, [](WorkerRig& rig) {
+      Arm(rig, MakeImage(kF2419Layout, true, true), true, true);
+      rig.Run<TWritePRG_2419>();
+    });
   }
 }
 
-TEST(TWritePRG2419, SilentUnitIsPolledShownFullThenTimesOut) {
-  WorkerRig rig(kKindF2419);
-  rig.unit.Override(0x28, 0, {});
-  Arm(rig, MakeImage(kF2419Layout, true, false), true, false);
-  rig.Run<TWritePRG_2419>();
-  // The check phase: gauge back to 0, then 1..99 per poll, then 100.
-  const std::vector<int>& g = rig.window.gauge_history;
-  ASSERT_GE(g.size(), 101u);
-  std::vector<int> tail(g.end() - 101, g.end());
-  std::vector<int> expected;
-  for (int p = 1; p <= 99; ++p) expected.push_back(p);
-  expected.push_back(100);
-  EXPECT_EQ(std::vector<int>(tail.begin() + 1, tail.end()), expected);
-  // 100 polls of 100 ms, the 100 ms pause and the 20 s read time-out.
-  EXPECT_EQ(rig.clock.NowMs(), 5u + 2 * 200 + 10000 + 100 + 20000);
+// A unit that never answers: every poll is shown, and only the 100 ms
+// waits end on 100 and a pause before the read gives up after its time-out.
+TEST(TWritePRG2419, SilentUnitIsPolledThenTheReadTimesOut) {
+  struct Case {
+    const char* what;
+    std::uint8_t command;  // the frame left unanswered
+    bool file_program;
+    std::uint64_t wait_ms;  // from the end of the last write to the end
+    bool ends_on_full;
+  };
+  const Case cases[] = {
+      // 100 polls of 100 ms, the 100 ms pause, the 20 s read time-out.
+      {"program frame", 0x28, true, 10000 + 100 + 20000, true},
+      // Settings only: 100 polls of 10 ms, the 1 s connection time-out.
+      {"settings frame", 0x34, false, 1000 + 1000, false},
+  };
+  for (const Case& c : cases) {
+    WorkerRig rig(kKindF2419);
+    rig.unit.Override(c.command, 0, {});
+    Arm(rig, MakeImage(kF2419Layout, c.file_program, true), true, true);
+    std::uint64_t last_write_ms = 0;
+    rig.link->responder =
+        [&, inner = rig.unit.Responder()](const std::vector<std::uint8_t>& w) {
+          last_write_ms = rig.clock.NowMs();
+          return inner(w);
+        };
+    rig.Run<TWritePRG_2419>();
+    EXPECT_EQ(rig.window.hint, "Ошибка записи 00") << c.what;
+    EXPECT_EQ(rig.clock.NowMs() - last_write_ms, c.wait_ms) << c.what;
+    // The wait's gauge: back to 0, then 1..99 per poll (and 100).
+    std::vector<int> expected{0};
+    for (int p = 1; p <= 99; ++p) expected.push_back(p);
+    if (c.ends_on_full) expected.push_back(100);
+    const std::vector<int>& g = rig.window.gauge_history;
+    ASSERT_GE(g.size(), expected.size()) << c.what;
+    EXPECT_EQ(std::vector<int>(g.end() - expected.size(), g.end()), expected)
+        << c.what;
+  }
 }
 
 }  // namespace
