@@ -4,22 +4,13 @@
 #include <cstdio>
 
 #include "link/frame.h"
+#include "settings/link_commands.h"
 
 namespace tavlin {
 namespace {
 
-struct RunningCommand {
-  std::uint8_t code;
-  std::size_t request_length;
-  std::size_t reply_length;  // 0: the unit does not answer
-};
-constexpr RunningCommand kCommands[] = {
-    {0x04, 3, 4},   {0x08, 3, 0},   {0x12, 3, 11}, {0x14, 3, 98},
-    {0x16, 3, 108}, {0x30, 108, 3}, {0x38, 11, 3}, {0x3A, 12, 3},
-};
-
-const RunningCommand* FindCommand(std::uint8_t code) {
-  for (const auto& c : kCommands) {
+const LinkCommand* FindCommand(std::uint8_t code) {
+  for (const auto& c : kLinkCommands) {
     if (c.code == code) return &c;
   }
   return nullptr;
@@ -154,7 +145,7 @@ void RunningUnit::Receive(const std::uint8_t* data, std::size_t count,
       continue;
     }
     if (rx_.size() < 2) return;
-    const RunningCommand* command = FindCommand(rx_[1]);
+    const LinkCommand* command = FindCommand(rx_[1]);
     if (!command) {
       rx_.erase(rx_.begin());
       continue;
@@ -181,7 +172,7 @@ void RunningUnit::Handle(const std::vector<std::uint8_t>& frame,
   // A frame whose check byte is wrong is not a request: no reply.
   if (ByteSum(frame.data(), frame.size()) != 0xFF) return;
   const std::uint8_t cmd = frame[1];
-  const RunningCommand& command = *FindCommand(cmd);
+  const LinkCommand& command = *FindCommand(cmd);
   const FaultEffects fx = faults_.Match(cmd);
   if (fx.hangup) {
     hung_up_ = true;

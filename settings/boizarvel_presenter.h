@@ -15,6 +15,7 @@
 
 #include "link/clock.h"
 #include "settings/ident_records.h"
+#include "settings/link_commands.h"
 #include "settings/serial_port.h"
 #include "settings/settings_texts.h"
 #include "settings/unit_clock.h"
@@ -74,22 +75,6 @@ using PcClock = std::function<LocalDateTime()>;
 
 // Reads the system's local time (settings/pc_time.cpp).
 LocalDateTime SystemLocalDateTime();
-
-// Every command of the settings link: code, request and reply lengths.
-struct LinkCommand {
-  std::uint8_t code;
-  std::size_t request_length;
-  std::size_t reply_length;  // 0: no reply is read
-};
-inline constexpr LinkCommand kCmdConnect{0x04, 3, 4};
-inline constexpr LinkCommand kCmdDisconnect{0x08, 3, 0};
-inline constexpr LinkCommand kCmdReadClock{0x12, 3, 11};
-inline constexpr LinkCommand kCmdReadUnitIdent{0x14, 3, 98};
-inline constexpr LinkCommand kCmdReadCraneIdent{0x16, 3, 108};
-inline constexpr LinkCommand kCmdWriteCraneIdent{0x30, 108, 3};
-inline constexpr LinkCommand kCmdSetClock{0x38, 11, 3};
-inline constexpr LinkCommand kCmdWriteUnitNumber{0x3A, 12, 3};
-inline constexpr std::size_t kLinkBufferSize = 108;
 
 // The acceptance rule of the settings link: the 8-bit sum of all expected
 // reply bytes (zeros for bytes that never came) is non-zero.
