@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/program/upload_outcome.h"
@@ -240,6 +241,97 @@ TEST(TWritePRG149, BlockFailureKeepsTextsThroughThePause) {
   EXPECT_TRUE(thread.Failed);
   EXPECT_EQ(rig.clock.NowMs(), 5u + 100u + 2000u);
   EXPECT_EQ(rig.window.cmd_history.back(), "Ошибка записи!");
+}
+
+// The finishing step as the operator sees it: the last texts of the run
+// stay on screen for 2000 ms, then the window is given back in one go.
+TEST(TWritePRG149, FinishPausesOnTheLastTextsThenRestoresTheWindow) {
+  class TimedWindow final : public testing::FakeWindow {
+   public:
+    explicit TimedWindow(const VirtualClock& clock) : clock_(clock) {}
+    void SetCmd(const std::string& t) override { Log("cmd " + t); }
+    void SetHint(const std::string& t) override { Log("hint " + t); }
+    void SetGaugeMax(int max) override { Log("max " + std::to_string(max)); }
+    void SetGauge(int p) override {
+      FakeWindow::SetGauge(p);
+      Log("gauge " + std::to_string(p));
+    }
+    void SetStatusPanelVisible(bool v) override {
+      FakeWindow::SetStatusPanelVisible(v);
+      Log(v ? "panel shown" : "panel hidden");
+    }
+    void SetSettingsLinkEnabled(bool e) override {
+      FakeWindow::SetSettingsLinkEnabled(e);
+      Log(e ? "link on" : "link off");
+    }
+    void SetUploadDown(bool d) override {
+      FakeWindow::SetUploadDown(d);
+      Log(d ? "upload down" : "upload up");
+    }
+    void RepaintMain() override { Log("repaint"); }
+    // Events with their times, relative to the first of the last `n`.
+    std::vector<std::string> Tail(std::size_t n) const {
+      std::vector<std::string> out;
+      const std::uint64_t t0 = times_[times_.size() - n];
+      for (std::size_t i = events_.size() - n; i < events_.size(); ++i)
+        out.push_back(events_[i] + " @" + std::to_string(times_[i] - t0));
+      return out;
+    }
+
+   private:
+    void Log(const std::string& e) {
+      if (e.rfind("cmd ", 0) == 0) FakeWindow::SetCmd(e.substr(4));
+      if (e.rfind("hint ", 0) == 0) FakeWindow::SetHint(e.substr(5));
+      events_.push_back(e);
+      times_.push_back(clock_.NowMs());
+    }
+    const VirtualClock& clock_;
+    std::vector<std::string> events_;
+    std::vector<std::uint64_t> times_;
+  };
+  const std::vector<std::string> restore{"max 100 @2000", "gauge 0 @2000",
+                                         "panel hidden @2000", "link on @2000",
+                                         "upload up @2000"};
+  struct Case {
+    const char* what;
+    std::function<void(WorkerRig&)> fault;
+    std::vector<std::string> tail;
+  };
+  std::vector<std::string> success{
+      "cmd Отключите USB! @0",
+      "hint Отключите USB кабель и перезагрузите БОИ Zarvel при "
+      "необходимости. @0",
+      "repaint @0"};
+  success.insert(success.end(), restore.begin(), restore.end());
+  success.push_back("cmd Файл открыт @2000");
+  success.push_back(std::string("hint ") + kIdleHint + " @2000");
+  std::vector<std::string> block_failure{"cmd Ошибка записи! @0",
+                                         "hint Ошибка записи по адресу1180 @0"};
+  block_failure.insert(block_failure.end(), restore.begin(), restore.end());
+  std::vector<std::string> no_bridge{"hint Ошибка подключения БОИ. @0"};
+  no_bridge.insert(no_bridge.end(), restore.begin(), restore.end());
+  const Case cases[] = {
+      {"success", [](WorkerRig&) {}, success},
+      {"program block 3 refused",
+       [](WorkerRig& r) {
+         r.unit.Override(0x28, 3, {0x80, 0x7F, 0x00});
+       },
+       block_failure},
+      {"no bridge",
+       [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
+       no_bridge},
+  };
+  for (const Case& c : cases) {
+    WorkerRig rig(kKindF149);
+    c.fault(rig);
+    TimedWindow window(rig.clock);
+    window.image = MakeImage(kF149Layout, true, false);
+    window.current_kind = kKindF149;
+    window.upload_down = true;
+    TWritePRG_149 thread(window, rig.env);
+    thread.Execute();
+    EXPECT_EQ(window.Tail(c.tail.size()), c.tail) << c.what;
+  }
 }
 
 TEST(TWritePRG149, BeforeCloseRunsAfterTheLastWriteOnly) {
