@@ -3,24 +3,16 @@
 // A round trip per variant: read a unit out, upload that file into a fresh
 // unit, and read the second unit's memory back to compare with the file.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "firmware/firmware_image.h"
-
-extern char** environ;
+#include "tests/support/sim_child.h"
 
 namespace tavlin {
 namespace {
@@ -28,74 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// tavlin-sim as a child: its first stdout line is the pty path. It is ended
-// by SIGTERM, and killed when it does not go within 5 s.
-class CliSimChild {
- public:
-  explicit CliSimChild(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    args.insert(args.begin(), TAVLIN_BIN_DIR "/tavlin-sim");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) !=
-        0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (pid_ > 0) {
-      char c;
-      pollfd p{out[0], POLLIN, 0};
-      while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
-        path_ += c;
-    }
-    close(out[0]);
-  }
-  ~CliSimChild() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int waited = 0; waited < 5000; waited += 10) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
-  CliSimChild(const CliSimChild&) = delete;
-  CliSimChild& operator=(const CliSimChild&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string path_;
-};
-
-struct CliResult {
-  int code = -1;
-  std::string output;
-};
-
-CliResult Cli(const std::string& args) {
-  const std::string command =
-      std::string(TAVLIN_BIN_DIR) + "/tavlin-cli " + args + " 2>&1";
-  CliResult r;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-  const int status = pclose(pipe);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using testing_support::RunCli;
+using testing_support::SimChild;
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -130,27 +56,28 @@ TEST(CliUploadReadE2e, ReadOutOfOneUnitUploadedIntoAnotherAndReadBack) {
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
 
-    CliSimChild unit_a({"--variant", variant, "--load", source});
+    SimChild unit_a({"--variant", variant, "--load", source});
     // The second unit restarts into its bootloader shortly after the
     // upload's closing command, so it can be read out again.
-    CliSimChild unit_b({"--variant", variant, "--reenter-after", "200"});
+    SimChild unit_b({"--variant", variant, "--reenter-after", "200"});
     ASSERT_FALSE(unit_a.path().empty());
     ASSERT_FALSE(unit_b.path().empty());
 
-    CliResult r = Cli("read " + first + " --bridge tty:" + unit_a.path());
-    ASSERT_EQ(r.code, 0) << r.output;
+    testing_support::CliRun r =
+        RunCli("read " + first + " --bridge tty:" + unit_a.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
     const Bytes read_a = ReadFile(first);
     ASSERT_EQ(read_a.size(), layout->FullFileSize());
     EXPECT_EQ(read_a, file);
 
-    r = Cli("upload " + first + " --verify --bridge tty:" + unit_b.path());
-    ASSERT_EQ(r.code, 0) << r.output;
+    r = RunCli("upload " + first + " --verify --bridge tty:" + unit_b.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("Проверка пройдена"), std::string::npos);
     EXPECT_NE(r.output.find("Загрузка завершена."), std::string::npos);
 
     const std::string second = (dir / "second.zarvel").string();
-    r = Cli("read " + second + " --bridge tty:" + unit_b.path());
-    ASSERT_EQ(r.code, 0) << r.output;
+    r = RunCli("read " + second + " --bridge tty:" + unit_b.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
     // F149 settings bytes 0..9 and 1946..2047 are never written by an
     // upload: the fresh unit holds 0xFF there.
     Bytes expected = file;
@@ -176,16 +103,17 @@ TEST(CliUploadReadE2e, RefusedWriteEndsWithOneAndNoUnitWithThree) {
              static_cast<std::streamsize>(file.size()));
   std::ofstream(faults) << "refuse cmd=0x28 nth=2\n";
   {
-    CliSimChild unit({"--variant", "f149", "--faults", faults});
+    SimChild unit({"--variant", "f149", "--faults", faults});
     ASSERT_FALSE(unit.path().empty());
-    const CliResult r =
-        Cli("upload " + source + " --bridge tty:" + unit.path());
-    EXPECT_EQ(r.code, 1) << r.output;
+    const testing_support::CliRun r =
+        RunCli("upload " + source + " --bridge tty:" + unit.path());
+    EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_NE(r.output.find("Ошибка записи по адресу"), std::string::npos);
   }
-  const CliResult gone = Cli("upload " + source + " --wait 1 --bridge tty:" +
-                             (dir / "no-pty").string());
-  EXPECT_EQ(gone.code, 3) << gone.output;
+  const testing_support::CliRun gone =
+      RunCli("upload " + source +
+             " --wait 1 --bridge tty:" + (dir / "no-pty").string());
+  EXPECT_EQ(gone.exit_code, 3) << gone.output;
   fs::remove_all(dir);
 }
 

@@ -2,105 +2,25 @@
 // pseudo-terminal, the tty backend, the dialogue functions, the real clock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "firmware/firmware_image.h"
 #include "link/bootloader.h"
 #include "link/tty_bridge.h"
-
-extern char** environ;
+#include "tests/support/sim_child.h"
 
 namespace tavlin {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs tavlin-sim with `args`, reads the pty path from its first line, and
-// always ends it.
-class SimProcess {
- public:
-  explicit SimProcess(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> argv_s{TAVLIN_BIN_DIR "/tavlin-sim"};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) !=
-        0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-    if (pid_ > 0) path_ = ReadLine(5000);
-  }
-  ~SimProcess() {
-    Stop();
-    if (out_ >= 0) close(out_);
-  }
-
-  const std::string& path() const { return path_; }
-
-  // Exit code after SIGTERM, or -1 if it had to be killed.
-  int Stop() {
-    if (pid_ <= 0) return exit_code_;
-    kill(pid_, SIGTERM);
-    return Wait(5000);
-  }
-  // Waits for the process to end by itself; SIGKILL after `ms`.
-  int Wait(int ms) {
-    if (pid_ <= 0) return exit_code_;
-    int status = 0;
-    for (int waited = 0; waited < ms; waited += 10) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return exit_code_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    exit_code_ = -1;
-    return exit_code_;
-  }
-
- private:
-  std::string ReadLine(int timeout_ms) {
-    std::string line;
-    char c;
-    while (true) {
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, timeout_ms) <= 0) return "";
-      if (read(out_, &c, 1) != 1) return "";
-      if (c == '\n') return line;
-      line += c;
-    }
-  }
-
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int exit_code_ = -1;
-  std::string path_;
-};
+using testing_support::SimChild;
 
 class LinkE2eTest : public ::testing::Test {
  protected:
@@ -141,7 +61,7 @@ class LinkE2eTest : public ::testing::Test {
 TEST_F(LinkE2eTest, WholeF2419ProgramCrossesThePtyUnchanged) {
   std::vector<std::uint8_t> program;
   const std::string file = WriteF2419File(program);
-  SimProcess sim({"--variant", "f2419", "--load", file});
+  SimChild sim({"--variant", "f2419", "--load", file});
   ASSERT_FALSE(sim.path().empty()) << "tavlin-sim gave no pty path";
 
   TtyBridgeFactory factory(sim.path(), RealClock());
@@ -170,7 +90,7 @@ TEST_F(LinkE2eTest, WholeF2419ProgramCrossesThePtyUnchanged) {
 
 TEST_F(LinkE2eTest, HangUpEndsTheHostsReadAtOnceAndTheSimulator) {
   const std::string faults = WriteText("faults.txt", "hangup cmd=0x32\n");
-  SimProcess sim({"--variant", "f149", "--faults", faults});
+  SimChild sim({"--variant", "f149", "--faults", faults});
   ASSERT_FALSE(sim.path().empty());
 
   TtyBridgeFactory factory(sim.path(), RealClock());
@@ -189,7 +109,7 @@ TEST_F(LinkE2eTest, HangUpEndsTheHostsReadAtOnceAndTheSimulator) {
 
 TEST_F(LinkE2eTest, BadFaultListStopsTheSimulatorWithItsReason) {
   const std::string faults = WriteText("faults.txt", "refuse\n");
-  SimProcess sim({"--faults", faults});
+  SimChild sim({"--faults", faults});
   EXPECT_TRUE(sim.path().empty());
   EXPECT_EQ(sim.Wait(3000), 2);
 }
