@@ -78,6 +78,15 @@ bool ReadPiece(Bridge& bridge, std::uint8_t* dest, std::size_t count,
   return bridge.Read(dest, count) + spare >= count;
 }
 
+// The first two bytes of a streamed F2419 reply, read alone into `dest`
+// (lead byte, status byte); true when the status byte is good. The rest of
+// the reply is then read over them.
+bool ReadStatusPair(Bridge& bridge, std::uint8_t* dest) {
+  std::memset(dest, 0, kStatusPairSize);
+  bridge.Read(dest, kStatusPairSize);
+  return StatusOk(dest[1]);
+}
+
 }  // namespace
 
 FailureTexts WorkerFailureTexts(SessionFailure failure) {
@@ -101,7 +110,11 @@ FailureTexts WorkerFailureTexts(SessionFailure failure) {
 
 BridgeOpenResult OpenBridge(Bridge& bridge, Clock& clock) {
   BridgeOpenResult result = bridge.OpenByDescription(kBridgeDescription);
-  if (!result.ok()) return result;
+  if (result.ok()) ConfigureBridge(bridge, clock);
+  return result;
+}
+
+void ConfigureBridge(Bridge& bridge, Clock& clock) {
   bridge.ResetDevice();
   // The bridge needs a moment after the reset before it takes commands.
   clock.SleepMs(kResetPauseMs);
@@ -109,7 +122,6 @@ BridgeOpenResult OpenBridge(Bridge& bridge, Clock& clock) {
   bridge.SetLatencyTimer(kLatencyMs);
   bridge.GetLatencyTimer();
   bridge.SetTimeouts(kOpenReadTimeoutMs, kOpenWriteTimeoutMs);
-  return result;
 }
 
 SessionResult Handshake(Bridge& bridge) {
@@ -154,14 +166,15 @@ SessionFailure CheckKind(UnitKind kind, UnitKind expected) {
 ReadStatus ReadF149ProgramBlock(Bridge& bridge, int block, std::uint8_t* dest) {
   if (block < 0 || block >= kF149ProgramBlocks) return ReadStatus::kRefused;
   return ReadF149Block(bridge, kCmdReadProgram, F149ProgramBlockAddress(block),
-                       256, dest);
+                       kF149ProgramBlockSize, dest);
 }
 
 ReadStatus ReadF149SettingsBlock(Bridge& bridge, int block,
                                  std::uint8_t* dest) {
   if (block < 0 || block >= kF149SettingsBlocks) return ReadStatus::kRefused;
   return ReadF149Block(bridge, kCmdReadSettings,
-                       F149SettingsBlockAddress(block), 128, dest);
+                       F149SettingsBlockAddress(block), kF149SettingsBlockSize,
+                       dest);
 }
 
 // A piece that arrives short ends the read at once: the unit has stopped
@@ -170,9 +183,7 @@ ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
                             const std::function<void(int)>& after_piece) {
   SendCommand(bridge, kCmdReadProgram);
   std::uint8_t* base = image.data() + kF2419ProgramOffset;
-  std::memset(base, 0, kStatusPairSize);
-  bridge.Read(base, kStatusPairSize);
-  if (!StatusOk(base[1])) return ReadStatus::kRefused;
+  if (!ReadStatusPair(bridge, base)) return ReadStatus::kRefused;
   if (!ReadPiece(bridge, base, kF2419FirstPiece, 0)) return ReadStatus::kShort;
   for (int k = 0; k < kF2419Pieces; ++k) {
     // The last piece ends with the reply's check byte, which is not kept.
@@ -188,11 +199,9 @@ ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
 
 ReadStatus ReadF2419Settings(Bridge& bridge, FirmwareImage& image) {
   SendCommand(bridge, kCmdReadSettings);
-  std::array<std::uint8_t, kStatusPairSize> status{};
-  bridge.Read(status.data(), status.size());
-  if (!StatusOk(status[1])) return ReadStatus::kRefused;
-  if (!ReadPiece(bridge, image.data() + kF2419SettingsOffset,
-                 kSettingsAreaSize + 1, 1)) {
+  std::uint8_t* base = image.data() + kF2419SettingsOffset;
+  if (!ReadStatusPair(bridge, base)) return ReadStatus::kRefused;
+  if (!ReadPiece(bridge, base, kSettingsAreaSize + 1, 1)) {
     return ReadStatus::kShort;
   }
   return ReadStatus::kOk;

@@ -16,6 +16,13 @@ namespace tavlin {
 // Time-outs of the phases, milliseconds.
 inline constexpr std::uint32_t kOpenReadTimeoutMs = 1000;
 inline constexpr std::uint32_t kOpenWriteTimeoutMs = 32;
+// F149 read-out, program and settings phases.
+inline constexpr std::uint32_t kF149ReadTimeoutMs = 5000;
+inline constexpr std::uint32_t kF149ReadWriteTimeoutMs = 5000;
+// F2419 read-out from the program phase on: the unit streams its whole
+// program in one reply, and each piece of it may take up to 12 s.
+inline constexpr std::uint32_t kF2419ReadTimeoutMs = 12000;
+inline constexpr std::uint32_t kF2419ReadWriteTimeoutMs = 5000;
 
 enum class SessionFailure {
   kNone,
@@ -43,9 +50,12 @@ struct SessionResult {
   bool ok() const { return failure == SessionFailure::kNone; }
 };
 
-// Opening: open by "USB Zarvel", reset, 5 ms pause, purge, latency 16 ms,
-// read the latency back, time-outs read 1000 / write 32.
+// Opening: open by "USB Zarvel", then ConfigureBridge.
 BridgeOpenResult OpenBridge(Bridge& bridge, Clock& clock);
+// The configuration that follows every successful open: reset, 5 ms pause,
+// purge, latency 16 ms, read the latency back, time-outs read 1000 / write
+// 32. The search tick shows its configuring text between the two.
+void ConfigureBridge(Bridge& bridge, Clock& clock);
 // Handshake on an open bridge: 80 20 5F, 4 bytes judged by their sum. All
 // four must have arrived: a partial reply whose missing bytes read as zero
 // can sum to 0xFF too (80 7F 00, a refusal), and is kNoProgrammingMode.
@@ -73,6 +83,8 @@ ReadStatus ReadF149ProgramBlock(Bridge& bridge, int block, std::uint8_t* dest);
 ReadStatus ReadF149SettingsBlock(Bridge& bridge, int block, std::uint8_t* dest);
 inline constexpr int kF149ProgramBlocks = 234;
 inline constexpr int kF149SettingsBlocks = 16;
+inline constexpr std::size_t kF149ProgramBlockSize = 256;
+inline constexpr std::size_t kF149SettingsBlockSize = 128;
 inline std::uint16_t F149ProgramBlockAddress(int b) {
   return static_cast<std::uint16_t>(0x1000 + 256 * b);
 }
@@ -87,8 +99,9 @@ inline std::uint16_t F149SettingsBlockAddress(int i) {
 // status pair reads nothing more; a short piece ends the read (kShort).
 ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
                             const std::function<void(int)>& after_piece);
-// F2419: the whole settings into `image` from offset 120584 (the reply's
-// check byte lands on offset 122632).
+// F2419: the whole settings into `image`: status pair at offsets 120584 and
+// 120585, then 2049 bytes from offset 120584 (the reply's check byte lands
+// on offset 122632). A refused status pair reads nothing more.
 ReadStatus ReadF2419Settings(Bridge& bridge, FirmwareImage& image);
 
 // Closing command 80 22 5D; no answer is read.

@@ -120,7 +120,7 @@ void FindZarvelTimerTick(SearchWindow& window, const JobEnvironment& env) {
 
   std::unique_ptr<Bridge> bridge = env.bridges->Create();
   BridgeOpenResult open;
-  if (bridge) open = OpenBridge(*bridge, *env.clock);
+  if (bridge) open = bridge->OpenByDescription(kBridgeDescription);
   if (!open.ok()) {
     if (open.status == BridgeOpenStatus::kAccessDenied) {
       // The unit is plugged in but the system keeps it from us (rights, or
@@ -133,9 +133,8 @@ void FindZarvelTimerTick(SearchWindow& window, const JobEnvironment& env) {
     if (window.UploadDown() || window.ReadDown()) window.SetTimerEnabled(true);
     return;
   }
-  // OpenBridge configures the bridge right after opening it, so the
-  // configuring text follows the few milliseconds it takes.
   window.SetHint(search_texts::kConfiguring);
+  ConfigureBridge(*bridge, *env.clock);
 
   // With both transfer buttons down the upload path owns the tick: whatever
   // it ends with (a started programming thread, a failure, a kind it cannot

@@ -4,19 +4,11 @@
 #include "program/program_commands.h"
 
 namespace tavlin {
-namespace {
-
-constexpr std::uint32_t kReadTimeoutMs = 5000;
-constexpr std::size_t kProgramBlockBytes = 256;
-constexpr std::size_t kSettingsBlockBytes = 128;
-
-}  // namespace
-
 TReadPRG_149::TReadPRG_149(JobWindow& window, const JobEnvironment& env)
     : TReadPRG_Base(window, env, kF149Layout) {}
 
 bool TReadPRG_149::ReadProgram(Bridge& bridge) {
-  bridge.SetTimeouts(kReadTimeoutMs, kReadTimeoutMs);
+  bridge.SetTimeouts(kF149ReadTimeoutMs, kF149ReadWriteTimeoutMs);
   Image[kHdrKind] = layout_.kind;
   Image[kHdrMarkA] = layout_.mark_a;
   Image[kHdrMarkB] = layout_.mark_b;
@@ -27,7 +19,8 @@ bool TReadPRG_149::ReadProgram(Bridge& bridge) {
     // A short reply is a failure too: the missing bytes would go into the
     // file as zeros under the marks of a complete program.
     if (ReadF149ProgramBlock(
-            bridge, b, Image.data() + kHeaderSize + kProgramBlockBytes * b) !=
+            bridge, b,
+            Image.data() + kHeaderSize + kF149ProgramBlockSize * b) !=
         ReadStatus::kOk) {
       PublishReadFailure(std::string(treadprg_texts::kReadFailedAt) +
                          Hex4(F149ProgramBlockAddress(b)));
@@ -39,7 +32,7 @@ bool TReadPRG_149::ReadProgram(Bridge& bridge) {
 }
 
 bool TReadPRG_149::ReadSettings(Bridge& bridge) {
-  bridge.SetTimeouts(kReadTimeoutMs, kReadTimeoutMs);
+  bridge.SetTimeouts(kF149ReadTimeoutMs, kF149ReadWriteTimeoutMs);
   Image[kHdrKind] = layout_.kind;
   Image[kHdrSettingsMark] = kSettingsMark;
   HintText = treadprg_texts::kReadingSettings;
@@ -47,7 +40,8 @@ bool TReadPRG_149::ReadSettings(Bridge& bridge) {
   ReportProgress(0);
   std::uint8_t* settings = Image.data() + layout_.SettingsOffset();
   for (int i = 0; i < kF149SettingsBlocks; ++i) {
-    if (ReadF149SettingsBlock(bridge, i, settings + kSettingsBlockBytes * i) !=
+    if (ReadF149SettingsBlock(bridge, i,
+                              settings + kF149SettingsBlockSize * i) !=
         ReadStatus::kOk) {
       PublishReadFailure(std::string(treadprg_texts::kReadFailedAt) +
                          Hex4(F149SettingsBlockAddress(i)));

@@ -5,10 +5,6 @@
 namespace tavlin {
 namespace {
 
-// The unit streams its whole program in one reply: the read waits up to
-// 12 s for each piece.
-constexpr std::uint32_t kProgramReadTimeoutMs = 12000;
-constexpr std::uint32_t kProgramWriteTimeoutMs = 5000;
 constexpr std::uint32_t kFullGaugePauseMs = 100;
 
 }  // namespace
@@ -17,7 +13,7 @@ TReadPRG_2419::TReadPRG_2419(JobWindow& window, const JobEnvironment& env)
     : TReadPRG_Base(window, env, kF2419Layout) {}
 
 bool TReadPRG_2419::ReadProgram(Bridge& bridge) {
-  bridge.SetTimeouts(kProgramReadTimeoutMs, kProgramWriteTimeoutMs);
+  bridge.SetTimeouts(kF2419ReadTimeoutMs, kF2419ReadWriteTimeoutMs);
   Image[kHdrKind] = layout_.kind;
   Image[kHdrExtraMark] = layout_.extra_mark;
   Image[kHdrMarkA] = layout_.mark_a;

@@ -233,21 +233,39 @@ TEST_F(DialogueTest, F2419ProgramReadStreamsEveryByteInPieces) {
   EXPECT_EQ(Frames().back(), (Bytes{0x80, 0x2A, 0x55}));
 }
 
-TEST_F(DialogueTest, F2419ProgramRefusedAtItsStatusByteReadsNothingMore) {
-  Use(kKindF2419);
-  AddFault("refuse cmd=0x2A");
-  std::ostringstream trace;
-  TracingBridgeFactory tracing(*factory_, trace);
-  auto bridge = tracing.Create();
-  ASSERT_TRUE(OpenBootloaderSession(*bridge, clock_).ok());
-  trace.str("");
-  FirmwareImage image;
-  int pieces = 0;
-  EXPECT_EQ(ReadF2419Program(*bridge, image, [&](int) { ++pieces; }),
-            ReadStatus::kRefused);
-  EXPECT_EQ(pieces, 0);
-  // One write and exactly one read of the status pair.
-  EXPECT_EQ(trace.str(), "-> 80 2A 55\n<- 80 7F\n");
+TEST_F(DialogueTest, F2419AreaRefusedAtItsStatusByteReadsNothingMore) {
+  // The status pair lands where the area's first bytes go; nothing more is
+  // asked for.
+  struct Case {
+    const char* fault;
+    bool settings;
+    const char* trace;
+    std::size_t at;
+  } cases[] = {
+      {"refuse cmd=0x2A", false, "-> 80 2A 55\n<- 80 7F\n", 8},
+      {"refuse cmd=0x32", true, "-> 80 32 4D\n<- 80 7F\n", 120584},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Use(kKindF2419);
+    AddFault(c.fault);
+    std::ostringstream trace;
+    TracingBridgeFactory tracing(*factory_, trace);
+    auto bridge = tracing.Create();
+    ASSERT_TRUE(OpenBootloaderSession(*bridge, clock_).ok());
+    trace.str("");
+    FirmwareImage image;
+    int pieces = 0;
+    const ReadStatus status =
+        c.settings ? ReadF2419Settings(*bridge, image)
+                   : ReadF2419Program(*bridge, image, [&](int) { ++pieces; });
+    EXPECT_EQ(status, ReadStatus::kRefused);
+    EXPECT_EQ(pieces, 0);
+    EXPECT_EQ(trace.str(), c.trace);
+    EXPECT_EQ(image[c.at], 0x80);
+    EXPECT_EQ(image[c.at + 1], 0x7F);
+    bridge->Close();
+  }
 }
 
 TEST_F(DialogueTest, F2419ShortReadsAreReported) {

@@ -2,6 +2,7 @@
 // what goes over the link, when the search goes on and which worker starts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -35,6 +36,7 @@ struct Script {
   BridgeOpenStatus open_status = BridgeOpenStatus::kOk;
   std::string open_detail;
   Bytes handshake_reply = HandshakeReply(kKindF149);
+  std::function<void()> on_reset;  // runs when the bridge is reset
   // Log.
   int opens = 0;
   bool open_now = false;
@@ -53,7 +55,9 @@ class ScriptedBridge final : public Bridge {
     s_.open_now = true;
     return {BridgeOpenStatus::kOk, ""};
   }
-  void ResetDevice() override {}
+  void ResetDevice() override {
+    if (s_.on_reset) s_.on_reset();
+  }
   void Purge() override {}
   void SetLatencyTimer(std::uint8_t) override {}
   std::uint8_t GetLatencyTimer() override { return 16; }
@@ -216,6 +220,18 @@ TEST_F(FindZarvelTick, AccessDeniedBridgeIsReportedAndSearchGoesOn) {
   Tick();
   EXPECT_NE(window_.hint.find("недоступен"), std::string::npos);
   EXPECT_NE(window_.hint.find("00:02"), std::string::npos);
+}
+
+TEST_F(FindZarvelTick, ConfiguringTextIsShownBeforeTheBridgeIsConfigured) {
+  window_.read_down = true;
+  std::string hint_at_reset;
+  script_.on_reset = [&] { hint_at_reset = window_.hint; };
+  Tick();
+  EXPECT_EQ(hint_at_reset, "USB БОИ Zarvel.\nНастройка подключения...");
+  ASSERT_GE(window_.hint_history.size(), 2u);
+  EXPECT_EQ(window_.hint_history[0], "Поиск БОИ Zarvel...\n00:01");
+  EXPECT_EQ(window_.hint_history[1],
+            "USB БОИ Zarvel.\nНастройка подключения...");
 }
 
 TEST_F(FindZarvelTick, HandshakeFailureShowsItsClassPausesAndRetries) {
