@@ -33,6 +33,8 @@ inline constexpr const char* kVerifyReadFailed =
 inline constexpr const char* kVerifyNotRun =
     "Проверка не выполнена: запись не дошла до конца.";
 inline constexpr const char* kOutIsFolder = "Путь для записи - это папка: ";
+inline constexpr const char* kOutFolderMissing =
+    "Папка для записи не найдена: ";
 inline constexpr const char* kBadFaults = "Список сбоев: ";
 inline constexpr const char* kFaultsNeedSim =
     "Сбои задаются только для моста sim:...";

@@ -12,6 +12,8 @@
 #include "link/find_zarvel.h"
 #include "link/job_launchers.h"
 #include "link/search_texts.h"
+#include "link/treadprg_texts.h"
+#include "program/program_commands.h"
 #include "program/program_texts.h"
 
 namespace tavlin::cli {
@@ -19,16 +21,11 @@ namespace {
 
 constexpr std::uint32_t kTimerIntervalMs = 1000;
 
-// Read time-outs of the read-back, as the read-out threads use them.
-constexpr std::uint32_t kF149VerifyReadMs = 5000;
-constexpr std::uint32_t kF149VerifyWriteMs = 5000;
-constexpr std::uint32_t kF2419VerifyReadMs = 12000;
-constexpr std::uint32_t kF2419VerifyWriteMs = 5000;
-
-// F149 settings bytes the programming thread sends: 16 blocks of 121 from
-// offset 10 of the area.
-constexpr std::size_t kF149SettingsWrittenBegin = 10;
-constexpr std::size_t kF149SettingsWrittenEnd = 10 + 16 * 121;  // exclusive
+// F149 settings bytes the programming thread sends (the rest of the area is
+// the unit's own): from its first settings block to past its last.
+const std::size_t kF149SettingsWrittenBegin = F149SettingsWriteAddress(0);
+const std::size_t kF149SettingsWrittenEnd =
+    F149SettingsWriteAddress(kF149SettingsWriteBlocks);
 
 std::string Hex(unsigned value, int digits) {
   char buf[16];
@@ -58,21 +55,23 @@ long FirstDifference(const std::uint8_t* a, const std::uint8_t* b,
 
 VerifyResult VerifyF149(Bridge& bridge, const FirmwareImage& image,
                         bool with_program, bool with_settings) {
-  bridge.SetTimeouts(kF149VerifyReadMs, kF149VerifyWriteMs);
+  // The read-back runs with the read-out's time-outs.
+  bridge.SetTimeouts(kF149ReadTimeoutMs, kF149ReadWriteTimeoutMs);
   if (with_program) {
-    std::uint8_t block[256];
+    std::uint8_t block[kF149ProgramBlockSize];
     for (int b = 0; b < kF149ProgramBlocks; ++b) {
       const std::uint16_t address = F149ProgramBlockAddress(b);
       if (ReadF149ProgramBlock(bridge, b, block) != ReadStatus::kOk) {
         return ReadFailed(address);
       }
-      const std::uint8_t* expected = image.data() + kHeaderSize + 256 * b;
+      const std::uint8_t* expected =
+          image.data() + kHeaderSize + kF149ProgramBlockSize * b;
       const long i = FirstDifference(expected, block, sizeof block);
       if (i >= 0) return {false, Mismatch(address + i, expected[i], block[i])};
     }
   }
   if (with_settings) {
-    std::uint8_t block[128];
+    std::uint8_t block[kF149SettingsBlockSize];
     const std::uint8_t* area = image.data() + kF149Layout.SettingsOffset();
     for (int n = 0; n < kF149SettingsBlocks; ++n) {
       const std::uint16_t address = F149SettingsBlockAddress(n);
@@ -99,7 +98,7 @@ VerifyResult VerifyF149(Bridge& bridge, const FirmwareImage& image,
 // reported.
 VerifyResult VerifyF2419(Bridge& bridge, const FirmwareImage& image,
                          bool with_program, bool with_settings) {
-  bridge.SetTimeouts(kF2419VerifyReadMs, kF2419VerifyWriteMs);
+  bridge.SetTimeouts(kF2419ReadTimeoutMs, kF2419ReadWriteTimeoutMs);
   auto back = std::make_unique<FirmwareImage>();
   if (with_program) {
     if (ReadF2419Program(bridge, *back, [](int) {}) != ReadStatus::kOk) {
@@ -188,6 +187,44 @@ int SearchFailure(SearchEnd end, const ConsoleWindow& window, const JobIo& io,
   return kExitFailed;
 }
 
+// Label_Cmd texts of a run that went right: the start, the unplugging and
+// the idle text of a programming run; the start and the idle text of a
+// read-out.
+constexpr const char* kSoundUploadCmds[] = {
+    program_texts::kFlashing, program_texts::kUnplug, program_texts::kFileOpen};
+constexpr const char* kSoundReadCmds[] = {treadprg_texts::kReading,
+                                          treadprg_texts::kNoFile};
+
+bool JobCmdShown(const ConsoleWindow& window, const std::string& text) {
+  for (const std::string& cmd : window.JobCmds()) {
+    if (cmd == text) return true;
+  }
+  return false;
+}
+
+// True when every Label_Cmd text of the job is one of `allowed`.
+template <std::size_t N>
+bool OnlyJobCmds(const ConsoleWindow& window, const char* const (&allowed)[N]) {
+  for (const std::string& cmd : window.JobCmds()) {
+    bool known = false;
+    for (const char* text : allowed) known = known || cmd == text;
+    if (!known) return false;
+  }
+  return true;
+}
+
+// The failure as the window showed it; its last texts when none looked
+// like a failure.
+std::string FailureReason(const ConsoleWindow& window) {
+  const std::string why = window.LastFailure();
+  if (!why.empty()) return why;
+  std::string shown = window.Cmd() + " " + window.Hint();
+  for (char& c : shown) {
+    if (c == '\n') c = ' ';
+  }
+  return shown;
+}
+
 JobEnvironment MakeEnv(const JobIo& io, InPlaceSynchronizer& sync) {
   JobEnvironment env;
   env.sync = &sync;
@@ -261,15 +298,16 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
     return SearchFailure(end, window, io, options.wait_seconds);
   }
 
-  // A programming run succeeded when it asked for the unplugging (its
-  // finishing step does so only when nothing failed) and no failure text
-  // was shown on the way (an F2419 erase failure does not end the run).
-  bool unplug_asked = false;
-  for (const std::string& cmd : window.JobCmds()) {
-    if (cmd == program_texts::kUnplug) unplug_asked = true;
-  }
-  if (window.FailureSeen() || !unplug_asked) {
-    io.err << cli_texts::kUploadFailed << window.LastFailure() << '\n';
+  // A programming run succeeded when its finishing step asked for the
+  // unplugging (it does so only when nothing failed) and its command line
+  // showed nothing but the texts of a sound run: every failure puts a text
+  // of its own there, and an F2419 erase failure does not end the run, so
+  // the unplugging alone proves nothing. Known texts are allowed, not
+  // failures listed: a failure worded in a way not foreseen here still
+  // fails the command.
+  if (!OnlyJobCmds(window, kSoundUploadCmds) ||
+      !JobCmdShown(window, program_texts::kUnplug) || window.FailureSeen()) {
+    io.err << cli_texts::kUploadFailed << FailureReason(window) << '\n';
     return kExitFailed;
   }
   if (options.verify) {
@@ -293,6 +331,14 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
     io.err << cli_texts::kOutIsFolder << options.out << '\n';
     return kExitUsage;
   }
+  // OUT is written only after the whole read-out: a folder that is not
+  // there is found before the unit is touched, not after minutes of reading.
+  const std::filesystem::path folder =
+      std::filesystem::path(options.out).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    io.err << cli_texts::kOutFolderMissing << folder.string() << '\n';
+    return kExitUsage;
+  }
   ConsoleWindow window(io.out, io.err, io.terminal);
   const bool neither = !options.program && !options.settings;
   window.program_selected = neither || options.program;
@@ -309,10 +355,10 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
   // The read-out thread writes OUT (through a temporary file renamed over
   // it) only when the console answered its save dialog, which it does only
   // when nothing failed; a failed write shows an error message.
-  if (window.FailureSeen() || !window.SaveAnswered() ||
-      !window.Errors().empty()) {
-    std::string why = window.LastFailure();
-    if (why.empty() && !window.Errors().empty()) why = window.Errors().back();
+  if (!OnlyJobCmds(window, kSoundReadCmds) || window.FailureSeen() ||
+      !window.SaveAnswered() || !window.Errors().empty()) {
+    const std::string why = window.Errors().empty() ? FailureReason(window)
+                                                    : window.Errors().back();
     io.err << cli_texts::kReadFailed << why << '\n';
     return kExitFailed;
   }

@@ -241,6 +241,9 @@ TEST_F(CliJob, FailedReadLeavesOutAsItWas) {
   } cases[] = {{kKindF149, "refuse cmd=0x2A nth=5"},
                {kKindF149, "refuse cmd=0x32 nth=16"},
                {kKindF2419, "refuse cmd=0x32"},
+               // A reply cut short with a good status byte is no read-out.
+               {kKindF149, "short cmd=0x32 bytes=100 nth=3"},
+               {kKindF2419, "short cmd=0x2A bytes=60000"},
                {kKindF2419, "silence cmd=0x2A"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.faults);
@@ -269,6 +272,12 @@ TEST_F(CliJob, ReadIntoAFolderIsAUsageError) {
   ReadOptions o;
   o.out = dir_.File("");
   EXPECT_EQ(RunRead(o, Io()), kExitUsage);
+  // OUT in a folder that is not there: found before the unit is read.
+  o.out = dir_.File("gone/out.zarvel");
+  EXPECT_EQ(RunRead(o, Io()), kExitUsage);
+  EXPECT_NE(err_.str().find("Папка для записи не найдена: "),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(o.out));
   EXPECT_EQ(sim_->opens(), 0);
 }
 
