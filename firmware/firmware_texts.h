@@ -54,13 +54,14 @@ inline constexpr const char* kInspectMarks = "Метки: ";
 inline constexpr const char* kInspectMarkProgram = "программа ";
 inline constexpr const char* kInspectMarkSettings = "настройка ";
 inline constexpr const char* kInspectAreas = "Области: ";
-inline constexpr const char* kInspectAreaProgram = "программа ";
-inline constexpr const char* kInspectAreaSettings = "настройка ";
-inline constexpr const char* kInspectNoAreas = "нет";
+// Marks and areas name the same two parts of a file.
+inline constexpr const char* kInspectAreaProgram = kInspectMarkProgram;
+inline constexpr const char* kInspectAreaSettings = kInspectMarkSettings;
+inline constexpr const char* kInspectNo = "нет";
+inline constexpr const char* kInspectNoAreas = kInspectNo;
 inline constexpr const char* kInspectDescription = "Описание: ";
 inline constexpr const char* kInspectByHeader = "По заголовку: ";
-inline constexpr const char* kInspectNone = "нет";
+inline constexpr const char* kInspectNone = kInspectNo;
 inline constexpr const char* kInspectYes = "есть";
-inline constexpr const char* kInspectNo = "нет";
 
 }  // namespace tavlin::texts

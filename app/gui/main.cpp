@@ -39,17 +39,17 @@ class GuardedApplication final : public QApplication {
 };
 
 int Run(GuardedApplication& app, int argc, char** argv) {
+  // The application title only: a display name would be appended to the
+  // main window's caption by the window system integration.
   app.setApplicationName(
-      QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
-  app.setApplicationDisplayName(
       QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
 
   CLI::App cli{"tavlin"};
-  std::string bridge_spec = "usb";
-  std::string port_spec;
+  std::string bridge_arg = "usb";
+  std::string port_arg;
   std::string screenshot;
-  cli.add_option("--bridge", bridge_spec, "usb, tty:PATH, sim:f149, sim:f2419");
-  cli.add_option("--port", port_spec, "sim or a device path");
+  cli.add_option("--bridge", bridge_arg, "usb, tty:PATH, sim:f149, sim:f2419");
+  cli.add_option("--port", port_arg, "sim or a device path");
   // Saves a picture of the freshly opened window and quits (checks of the
   // look on a headless machine).
   cli.add_option("--screenshot", screenshot)->group("");
@@ -62,7 +62,7 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   tavlin::Clock& clock = tavlin::RealClock();
   std::string error;
   std::unique_ptr<tavlin::BridgeFactory> bridges =
-      tavlin::MakeBridgeFactory(bridge_spec, clock, &error);
+      tavlin::MakeBridgeFactory(bridge_arg, clock, &error);
   if (!bridges) {
     ShowFatal(QString::fromStdString(error));
     return 2;
@@ -73,7 +73,7 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   deps.bridges = bridges.get();
   auto main_window = std::make_unique<TForm_PU_Main>(deps);
   auto settings_dialog =
-      std::make_unique<TForm_BOIZarvel>(port_spec, clock, main_window.get());
+      std::make_unique<TForm_BOIZarvel>(port_arg, clock, main_window.get());
   settings_dialog->hide();
   main_window->SetSettingsDialog(settings_dialog.get());
   main_window->show();

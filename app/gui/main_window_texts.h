@@ -56,7 +56,7 @@ inline constexpr const char* kSaveFilterFirmware =
 inline constexpr const char* kSaveFilterAll = "Все файлы (*.*)";
 
 // Closing while a worker thread talks to the unit.
-inline constexpr const char* kCloseTitle = "Обновление ПО";
+inline constexpr const char* kCloseTitle = kApplicationTitle;
 inline constexpr const char* kCloseWhileRunning =
     "Идёт обмен с БОИ. Если закрыть программу сейчас, БОИ может остаться без "
     "рабочей программы. Закрыть?";
