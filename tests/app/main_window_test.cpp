@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include "app/core/settings_file.h"
 #include "app/gui/melvo_link.h"
@@ -72,8 +73,39 @@ TEST_F(MainWindowTest, OpensWithCaptionDesignTextsAndEveryControl) {
   EXPECT_FALSE(Checked("SpeedButton_Read"));
   EXPECT_TRUE(Checked("SpeedButton_PRG"));
   EXPECT_FALSE(Checked("SpeedButton_SET"));
-  EXPECT_EQ(Find<QWidget>("SpeedButton_Upload")->size(), QSize(54, 54));
+  // Designed sizes of the fixed controls.
+  struct ControlSize {
+    const char* name;
+    QSize size;
+  };
+  const ControlSize sizes[] = {
+      {"SpeedButton_Upload", {54, 54}}, {"SpeedButton_Read", {54, 54}},
+      {"Label_Hint", {288, 29}},        {"Shape_Melvo", {150, 21}},
+      {"BitBtn_vsIcon", {25, 25}},      {"BitBtn_vsList", {25, 25}},
+      {"BitBtn_vsReport", {25, 25}},
+  };
+  for (const ControlSize& c : sizes)
+    EXPECT_EQ(Find<QWidget>(c.name)->size(), c.size) << c.name;
+  EXPECT_TRUE(Find<QLabel>("Label_Hint")->wordWrap());
   EXPECT_EQ(Find<QWidget>("Panel_Main")->height(), 116);
+  EXPECT_EQ(Find<QWidget>("Panel_DriverList")->height(), 33);
+  EXPECT_EQ(Find<QWidget>("Panel_Status")->height(), 23);
+  // The details view: four visible columns, "Имя" sized to its entries.
+  QTreeView* report = List()->Report();
+  const QAbstractItemModel* model = report->model();
+  const char* headers[] = {"Имя", "Дата", "Размер", "Описание"};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString().toStdString(),
+              headers[c]);
+    EXPECT_FALSE(report->isColumnHidden(c)) << c;
+  }
+  EXPECT_TRUE(report->isColumnHidden(4));
+  EXPECT_TRUE(report->isColumnHidden(5));
+  EXPECT_GE(report->columnWidth(0), 100);
+  EXPECT_LE(report->columnWidth(0), 500);
+  EXPECT_EQ(report->columnWidth(1), 120);
+  EXPECT_EQ(report->columnWidth(2), 80);
+  EXPECT_EQ(report->columnWidth(3), 200);
 
   EXPECT_TRUE(Find<QWidget>("Panel_Status")->isHidden());
   EXPECT_FALSE(w.StatusPanelVisible());
