@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "firmware/firmware_texts.h"
 
@@ -332,10 +330,7 @@ DoubleClickResult DoubleClickItem(const ListItem* item,
   const std::string path = ChildPath(work_dir, item->caption, style);
   // The file may have vanished or be locked since the list was made: then
   // the selection stays as it was and only the status lines say why.
-  std::error_code ec;
-  std::FILE* f = nullptr;
-  if (!std::filesystem::is_directory(path, ec))
-    f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFirmwareFile(path);
   if (f == nullptr) {
     result.action = DoubleClickAction::kError;
     result.cmd = texts::kCmdOpenError;

@@ -80,13 +80,15 @@ bool IsSettingsOnly(const ImageHeader& h) {
 
 }  // namespace
 
+std::FILE* OpenFirmwareFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  return std::fopen(path.c_str(), "rb");
+}
+
 LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {
   LoadResult result;
-  std::error_code ec;
-  std::FILE* f = nullptr;
-  // fopen() accepts a folder on some systems and only the reads fail.
-  if (!std::filesystem::is_directory(path, ec))
-    f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFirmwareFile(path);
   if (f == nullptr) {
     result.status = LoadStatus::kCannotOpen;
     result.message = std::string(texts::kCannotOpenPrefix) + path;

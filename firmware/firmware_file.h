@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,11 @@ struct LoadResult {
   std::size_t got = 0;       // bytes that were there
   std::string message;       // Russian text for the operator, empty on kOk
 };
+
+// Opens a firmware file for binary reading, or nullptr. Only a regular file
+// (or a link to one) is opened: a folder cannot be read, and a pipe or a
+// device could keep the window waiting forever on its first byte.
+std::FILE* OpenFirmwareFile(const std::string& path);
 
 // Loads a file into `image` by its header alone (the size is not looked at).
 // On kCannotOpen `image` is left as it was.

@@ -1,6 +1,7 @@
 #include "firmware/browser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -307,14 +308,19 @@ TEST(BrowserDoubleClick, FileIsLeftAloneWhileUploadIsDownOrWhenItVanished) {
   EXPECT_EQ(DoubleClickItem(&item, dir.path(), true, PathStyle::kPosix).action,
             DoubleClickAction::kNothing);
 
-  ListItem gone = MakeFileItem("gone.zarvel", 2056, "");
-  DoubleClickResult r =
-      DoubleClickItem(&gone, dir.path(), false, PathStyle::kPosix);
-  EXPECT_EQ(r.action, DoubleClickAction::kError);
-  EXPECT_EQ(r.cmd, "Ошибка открытия файла!");
-  EXPECT_EQ(r.hint, "Не удалось открыть файл gone.zarvel");
-  EXPECT_TRUE(r.selection.file_path.empty());
-  EXPECT_FALSE(r.selection.areas.has_value());
+  // Vanished, or a pipe that would block the read.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.zarvel").c_str(), 0600), 0);
+  for (const char* name : {"gone.zarvel", "pipe.zarvel"}) {
+    SCOPED_TRACE(name);
+    ListItem gone = MakeFileItem(name, 2056, "");
+    DoubleClickResult r =
+        DoubleClickItem(&gone, dir.path(), false, PathStyle::kPosix);
+    EXPECT_EQ(r.action, DoubleClickAction::kError);
+    EXPECT_EQ(r.cmd, "Ошибка открытия файла!");
+    EXPECT_EQ(r.hint, std::string("Не удалось открыть файл ") + name);
+    EXPECT_TRUE(r.selection.file_path.empty());
+    EXPECT_FALSE(r.selection.areas.has_value());
+  }
 }
 
 }  // namespace

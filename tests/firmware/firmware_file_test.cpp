@@ -1,6 +1,7 @@
 #include "firmware/firmware_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -179,8 +180,11 @@ TEST(LoadImageFile, PaddedFileLoadsNormally) {
 TEST(LoadImageFile, FileThatCannotBeOpenedLeavesImageUntouched) {
   TempFolder dir;
   std::filesystem::create_directory(dir.File("folder.zarvel"));
+  // A pipe would block the first read until someone writes into it.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.zarvel").c_str(), 0600), 0);
   for (const std::string& path :
-       {dir.File("missing.zarvel"), dir.File("folder.zarvel")}) {
+       {dir.File("missing.zarvel"), dir.File("folder.zarvel"),
+        dir.File("pipe.zarvel")}) {
     SCOPED_TRACE(path);
     FirmwareImage image;
     image[5] = 0x42;
