@@ -42,8 +42,10 @@ bool SameName(const std::string& a, const std::string& b) {
 // earlier installations are Windows-1251: whatever is not valid UTF-8 is
 // taken as that.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
+  // Only a regular file is read: a pipe of that name would hold the start
+  // of the program until someone wrote into it.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buf;

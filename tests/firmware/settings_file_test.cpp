@@ -1,6 +1,7 @@
 #include "app/core/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -21,8 +22,9 @@ std::string ReadText(const std::string& path) {
 TEST(SettingsFile, MissingOrUnreadableFileGivesDefaults) {
   TempFolder dir;
   std::filesystem::create_directory(dir.File("folder.ini"));
+  ASSERT_EQ(::mkfifo(dir.File("pipe.ini").c_str(), 0600), 0);
   for (const std::string& path :
-       {dir.File("Tavlin.ini"), dir.File("folder.ini")}) {
+       {dir.File("Tavlin.ini"), dir.File("folder.ini"), dir.File("pipe.ini")}) {
     AppSettings s = ReadSettingsFile(path, "/start");
     EXPECT_EQ(s.view_style, 3);
     EXPECT_EQ(s.work_dir, "/start");
