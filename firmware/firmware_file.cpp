@@ -98,6 +98,16 @@ LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {
   std::size_t header_got = ReadSome(f, header.bytes.data(), kHeaderSize);
   result.kind = header.kind();
   image.Clear();
+  if (header_got < kHeaderSize) {
+    // Not even a whole header: the file promises at least its 8 bytes.
+    std::fclose(f);
+    result.expected = kHeaderSize;
+    result.got = header_got;
+    result.status = LoadStatus::kShort;
+    result.message = Format2(texts::kShortFile, std::to_string(result.expected),
+                             std::to_string(result.got));
+    return result;
+  }
 
   // Which bytes the header promises, as (file offset, image offset, count).
   struct Span {

@@ -94,7 +94,11 @@ FailureTexts WorkerFailureTexts(SessionFailure failure) {
     case SessionFailure::kNone:
       return {};
     case SessionFailure::kNoBridge:
-      return {std::nullopt, std::string(texts::kNoBridgeWorkerHint)};
+      // The worker's job ends here and the window is given back with these
+      // texts on it: a command line still reading "Прошивка БОИ..." or
+      // "Считывание БОИ..." would tell the operator the job goes on.
+      return {std::string(texts::kConnectError),
+              std::string(texts::kNoBridgeWorkerHint)};
     case SessionFailure::kGarbledAnswer:
       return {std::string(texts::kConnectError),
               std::string(texts::kGarbledAnswerHint)};

@@ -32,14 +32,15 @@ enum class SessionFailure {
   kWrongKind,          // kind byte not the one expected
 };
 
-// Operator texts of a failure class. `cmd` is empty where Label_Cmd keeps
-// its text (kNoBridge); `hint` is empty where Label_Hint keeps its text too
-// (kNoBridge in the search tick).
+// Operator texts of a failure class; an empty member leaves its line as it
+// is.
 struct FailureTexts {
   std::optional<std::string> cmd;
   std::optional<std::string> hint;
 };
-// Texts as a worker thread shows them (kNoBridge: hint only).
+// Texts as a worker thread shows them. A worker that cannot open the bridge
+// ends its job there, so it says so on the command line as well
+// ("Ошибка подключения..."), not only in the hint.
 FailureTexts WorkerFailureTexts(SessionFailure failure);
 
 struct SessionResult {

@@ -30,7 +30,7 @@ int Inspect(const std::string& path) {
   // The header straight from the image: a short or unmarked file still has
   // its first bytes there only when they were read, so read them again.
   ImageHeader header;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+  if (std::FILE* f = OpenFirmwareFile(path)) {
     std::size_t got = std::fread(header.bytes.data(), 1, kHeaderSize, f);
     (void)got;  // a shorter file leaves zeros, shown as such
     std::fclose(f);

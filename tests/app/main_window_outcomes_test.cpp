@@ -149,7 +149,8 @@ TEST_F(UploadOutcomeTest, WorkerThatCannotOpenTheBridgeRestoresTheWindow) {
   Click("SpeedButton_Upload");
   w.Timer_FindZarvelTimer();
 
-  EXPECT_EQ(w.Cmd(), kFlashing);
+  // The job has ended: the command line says so, not "Прошивка БОИ...".
+  EXPECT_EQ(w.Cmd(), "Ошибка подключения...");
   EXPECT_EQ(w.Hint(), "Ошибка подключения БОИ.");
   EXPECT_FALSE(w.StatusPanelVisible());
   EXPECT_TRUE(w.SettingsLinkEnabled());
@@ -197,9 +198,10 @@ TEST_F(UploadOutcomeTest, FileGoneOrCutAfterChoosingErasesNothing) {
       {"cut to 1000 bytes", 1000, "Ошибка файла!",
        "Файл короче, чем указано в его заголовке: ожидалось 61960 байт, в "
        "файле 1000."},
-      // Shorter than the header itself: no area is marked, so nothing is
-      // there to write.
-      {"cut to 4 bytes", 4, "Ошибка записи!", "Не выбраны данные для загрузки"},
+      // Shorter than the header itself: the header promises 8 bytes.
+      {"cut to 4 bytes", 4, "Ошибка файла!",
+       "Файл короче, чем указано в его заголовке: ожидалось 8 байт, в файле "
+       "4."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -165,6 +165,16 @@ TEST(LoadImageFile, ShortFileIsReportedAndFilledAsFarAsItReaches) {
   EXPECT_EQ(r.status, LoadStatus::kShort);
   EXPECT_EQ(r.expected, 2056u);
   EXPECT_EQ(r.got, 1000u);
+  // Not even a whole header (an empty file too): short, not unmarked, so
+  // the upload reports the file instead of "nothing selected".
+  for (std::size_t keep : {0u, 4u}) {
+    auto stub = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + keep);
+    r = LoadImageFile(dir.Write("stub.zarvel", stub), image);
+    EXPECT_EQ(r.status, LoadStatus::kShort);
+    EXPECT_EQ(r.expected, 8u);
+    EXPECT_EQ(r.got, keep);
+    EXPECT_EQ(image, FirmwareImage());
+  }
 }
 
 TEST(LoadImageFile, PaddedFileLoadsNormally) {

@@ -137,7 +137,8 @@ TEST_F(DialogueTest, KindCheckAndWorkerTexts) {
     std::optional<std::string> hint;
   };
   const Case cases[] = {
-      {SessionFailure::kNoBridge, std::nullopt, "Ошибка подключения БОИ."},
+      {SessionFailure::kNoBridge, "Ошибка подключения...",
+       "Ошибка подключения БОИ."},
       {SessionFailure::kGarbledAnswer, "Ошибка подключения...",
        "Сбой контрольной суммы ответа БОИ."},
       {SessionFailure::kNoProgrammingMode, "Ошибка подключения...",

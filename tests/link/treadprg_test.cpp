@@ -170,7 +170,7 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFile) {
   const Case cases[] = {
       {"no bridge", kKindF149, kKindF149,
        [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
-       "Считывание БОИ...", "Ошибка подключения БОИ.", false},
+       "Ошибка подключения...", "Ошибка подключения БОИ.", false},
       {"silent handshake", kKindF149, kKindF149,
        [](WorkerRig& r) { r.unit.Override(0x20, 0, {}); },
        "Ошибка подключения...",

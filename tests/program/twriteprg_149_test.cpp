@@ -188,7 +188,7 @@ TEST(TWritePRG149, FailuresKeepTheirTexts) {
   const UploadOutcome cases[] = {
       {"no bridge",
        [](WorkerRig& r) { r.link->open_status = BridgeOpenStatus::kNotFound; },
-       "Прошивка БОИ...", "Ошибка подключения БОИ.", true, false, 0},
+       "Ошибка подключения...", "Ошибка подключения БОИ.", true, false, 0},
       {"garbled handshake",
        [](WorkerRig& r) {
          r.unit.Override(0x20, 0, {0x80, 0x20, 0x0B, 0x00});
