@@ -34,7 +34,7 @@ UnitIdentRecord SampleUnit() {
   r.configuration = 2;
   r.rp_version = 7;
   r.maker = "ООО Завод";
-  r.crane_types = "КС-45717, КС-55713";
+  r.crane_types = "КС-7001, КС-7002";
   return r;
 }
 
@@ -43,10 +43,10 @@ CraneIdentRecord SampleCrane() {
   r.crane_number = 4660;
   r.year = 2009;
   r.group = 5;
-  r.make = "КС-45717";
+  r.make = "КС-7001";
   r.date = {0x05, 0x11, 0x09};
-  r.maker = "Ивановский автокрановый завод";
-  r.organisation = "ООО Кран-Сервис";
+  r.maker = "Завод подъёмных машин";
+  r.organisation = "Сервисный центр №1";
   return r;
 }
 

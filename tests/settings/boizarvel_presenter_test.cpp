@@ -105,14 +105,14 @@ TEST_F(PresenterTest, ConnectReadsBothRecordsAndStartsThePoll) {
       "2",
       "7",
       "ООО Завод",
-      "КС-45717, КС-55713",
-      "КС-45717",
+      "КС-7001, КС-7002",
+      "КС-7001",
       "4660",
-      "Ивановский автокрановый завод",
+      "Завод подъёмных машин",
       "2009",
       "5",
       "05.11.09",
-      "ООО Кран-Сервис"};
+      "Сервисный центр №1"};
   EXPECT_EQ(s().list_values, expected);
   EXPECT_EQ(s().n_boi, "1234567");
   EXPECT_EQ(s().n_kran, "4660");
@@ -246,7 +246,7 @@ TEST_F(PresenterTest, SaveWritesTheCraneRecordAndReadsItBack) {
   EXPECT_EQ(stored.crane_number, 1234);
   EXPECT_EQ(stored.year, 2011);
   EXPECT_EQ(stored.group, 6);
-  EXPECT_EQ(stored.make, "КС-45717");  // disabled fields go back as read
+  EXPECT_EQ(stored.make, "КС-7001");  // disabled fields go back as read
   EXPECT_EQ(stored.date, (std::array<std::uint8_t, 3>{0x05, 0x11, 0x09}));
   EXPECT_EQ(stored.organisation, "Новая организация");
   EXPECT_EQ(s().god_izg_kran, "2011");  // re-read

@@ -13,7 +13,7 @@ TEST(Cp1251Test, EveryByteButOneRoundTrips) {
     EXPECT_TRUE(IsValidUtf8(utf8)) << b;
     EXPECT_EQ(Utf8ToCp1251(utf8), byte) << b;
   }
-  EXPECT_EQ(Cp1251ToUtf8("\xCA\xD1-45717"), "КС-45717");
+  EXPECT_EQ(Cp1251ToUtf8("\xCA\xD1-7001"), "КС-7001");
   EXPECT_EQ(Cp1251ToUtf8("\xB8\xA8\xB9"), "ёЁ№");
 }
 

@@ -108,7 +108,7 @@ TEST(CraneIdentTest, DateTextShowsHexOfNonBcdBytes) {
 }
 
 TEST(CraneIdentTest, TextsBecomeTheDescribedBytes) {
-  CraneIdentTexts texts{"4660",     "2009",  "5",     "КС-45717ABCDEFG",
+  CraneIdentTexts texts{"4660",     "2009",  "5",     "КС-7001ABCDEFGH",
                         "31.12.99", "Завод", "Сервис"};
   CraneIdentRecord record;
   std::string error;
@@ -122,7 +122,7 @@ TEST(CraneIdentTest, TextsBecomeTheDescribedBytes) {
   EXPECT_EQ(data[3], 0x07);
   EXPECT_EQ(data[4], 5);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data + 5), 15),
-            *Utf8ToCp1251("КС-45717ABCDEFG"));
+            *Utf8ToCp1251("КС-7001ABCDEFGH"));
   EXPECT_EQ(data[20], 0x31);
   EXPECT_EQ(data[21], 0x12);
   EXPECT_EQ(data[22], 0x99);
@@ -130,7 +130,7 @@ TEST(CraneIdentTest, TextsBecomeTheDescribedBytes) {
   EXPECT_EQ(data[28], 0);     // rest of the maker field zero
   EXPECT_EQ(data[103], 0);    // spare byte
   // And back: a 15-character make is read back whole.
-  EXPECT_EQ(ParseCraneIdent(data).make, "КС-45717ABCDEFG");
+  EXPECT_EQ(ParseCraneIdent(data).make, "КС-7001ABCDEFGH");
 }
 
 TEST(CraneIdentTest, RefusesValuesThatDoNotFitTheirField) {
@@ -156,7 +156,7 @@ TEST(CraneIdentTest, RefusesValuesThatDoNotFitTheirField) {
       {&CraneIdentTexts::crane_number, "12a",
        "'12a' is not a valid integer value"},
       {&CraneIdentTexts::year, "", "'' is not a valid integer value"},
-      {&CraneIdentTexts::make, "КС-45717ABCDEFGH",
+      {&CraneIdentTexts::make, "КС-7001ABCDEFGHI",
        "Марка крана: не более 15 символов"},
       {&CraneIdentTexts::maker, std::string(41, 'x'),
        "Изготовитель крана: не более 40 символов"},
