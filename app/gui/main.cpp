@@ -1,6 +1,7 @@
 // Program start of the desktop tool: the main window, then the hidden unit
 // settings dialog, then the event loop until the main window closes.
 #include <CLI/CLI.hpp>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -53,6 +54,9 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   // Saves a picture of the freshly opened window and quits (checks of the
   // look on a headless machine).
   cli.add_option("--screenshot", screenshot)->group("");
+  // The same for the settings dialog, connected to the unit of --port.
+  std::string screenshot_settings;
+  cli.add_option("--screenshot-settings", screenshot_settings)->group("");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,6 +85,18 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   if (!screenshot.empty()) {
     QTimer::singleShot(300, main_window.get(), [&] {
       main_window->grab().save(QString::fromStdString(screenshot));
+      main_window->close();
+    });
+  }
+  if (!screenshot_settings.empty()) {
+    settings_dialog->show();
+    if (auto* connect =
+            settings_dialog->findChild<QAbstractButton*>("SButton_Connect")) {
+      connect->click();
+    }
+    QTimer::singleShot(1500, main_window.get(), [&] {
+      settings_dialog->grab().save(QString::fromStdString(screenshot_settings));
+      settings_dialog->hide();
       main_window->close();
     });
   }

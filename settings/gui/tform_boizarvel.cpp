@@ -1,6 +1,7 @@
 #include "settings/gui/tform_boizarvel.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -212,6 +213,24 @@ void TForm_BOIZarvel::Build() {
           [this](bool on) { presenter_->state().pc_time = on; });
 }
 
+namespace {
+
+// The clock label keeps its 16 px bold face where the text fits; where the
+// system lacks Tahoma and its stand-in is wider, the face shrinks until
+// "14:05:09  28.02.11" fits whole instead of losing its last digits.
+void FitLabelFont(QLabel& label) {
+  QFont font = label.font();
+  font.setPixelSize(16);
+  const int room = label.width() - 4;
+  while (font.pixelSize() > 10 &&
+         QFontMetrics(font).horizontalAdvance(label.text()) > room) {
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  label.setFont(font);
+}
+
+}  // namespace
+
 void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
   {
     const QSignalBlocker block(SButton_Connect);
@@ -219,6 +238,7 @@ void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
   }
   SButton_Connect->setText(Q(s.connect_caption));
   Label_BOIDateTime->setText(Q(s.date_time_label));
+  FitLabelFont(*Label_BOIDateTime);
   {
     const QSignalBlocker block(CBox_PCTime);
     CBox_PCTime->setChecked(s.pc_time);
