@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include "app/core/settings_file.h"
 #include "tests/app/window_fixture.h"
@@ -96,6 +97,29 @@ TEST_F(JobWindowTest, FullUploadsThroughTheTimerHandler) {
     EXPECT_FALSE(bridges_->AnyOpen());
     window_.reset();
   }
+}
+
+// The window's own Timer_FindZarvel drives the search: ticks come from the
+// event loop (its interval cut to 1 ms here, so no real second passes),
+// count while the unit is away, and start the job once it answers.
+TEST_F(JobWindowTest, TheSearchTimerTicksByItselfUntilTheUnitAnswers) {
+  bridges_->SetPresent(false);
+  TForm_PU_Main& w = OpenIn(ExamplesDir());
+  auto* timer = Find<QTimer>("Timer_FindZarvel");
+  ASSERT_NE(timer, nullptr);
+  timer->setInterval(1);
+  DoubleClick("F149_m1.10v_prog_set.zarvel");
+  Click("SpeedButton_Upload");
+  ASSERT_TRUE(PumpUntil([&] { return w.SearchSeconds() >= 3; }));
+  EXPECT_EQ(w.Hint(), "Поиск БОИ Zarvel...\n00:03");
+  EXPECT_TRUE(w.UploadDown());
+
+  bridges_->SetPresent(true);
+  ASSERT_TRUE(PumpUntil([&] { return !w.UploadDown(); }));
+  EXPECT_EQ(w.Cmd(), kDoneCmd);
+  EXPECT_EQ(w.Hint(), kDoneHint);
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_FALSE(bridges_->AnyOpen());
 }
 
 // An F2419 file offered to an F149 unit: the attempt fails with the kind
