@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tavlin {
 
@@ -29,7 +30,8 @@ class Bridge {
  public:
   virtual ~Bridge() = default;
   // Opens the bridge whose product description is `description`.
-  virtual BridgeOpenResult OpenByDescription(const std::string& description) = 0;
+  virtual BridgeOpenResult OpenByDescription(
+      const std::string& description) = 0;
   // Resets the device; result not examined by callers.
   virtual void ResetDevice() = 0;
   // Empties the receive and transmit queues.
@@ -51,6 +53,38 @@ class Bridge {
   virtual void Close() = 0;
   // True between a successful open and Close.
   virtual bool IsOpen() const = 0;
+};
+
+// A bridge that hands every call to another one: the base of decorators
+// that watch or change a few calls (frame trace, cancellation, ...).
+class ForwardingBridge : public Bridge {
+ public:
+  explicit ForwardingBridge(std::unique_ptr<Bridge> inner)
+      : inner_(std::move(inner)) {}
+  BridgeOpenResult OpenByDescription(const std::string& description) override {
+    return inner_->OpenByDescription(description);
+  }
+  void ResetDevice() override { inner_->ResetDevice(); }
+  void Purge() override { inner_->Purge(); }
+  void SetLatencyTimer(std::uint8_t ms) override {
+    inner_->SetLatencyTimer(ms);
+  }
+  std::uint8_t GetLatencyTimer() override { return inner_->GetLatencyTimer(); }
+  void SetTimeouts(std::uint32_t read_ms, std::uint32_t write_ms) override {
+    inner_->SetTimeouts(read_ms, write_ms);
+  }
+  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    return inner_->Write(data, count);
+  }
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    return inner_->Read(buffer, count);
+  }
+  std::size_t BytesWaiting() override { return inner_->BytesWaiting(); }
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+
+ private:
+  std::unique_ptr<Bridge> inner_;
 };
 
 // Makes a fresh, closed bridge of one backend each time: the search tick and

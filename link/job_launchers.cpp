@@ -12,47 +12,45 @@ constexpr std::uint32_t kSleepSliceMs = 10;
 // A bridge that passes everything through until the token is cancelled;
 // from then on it is a dead line: nothing opens, nothing goes out, reads
 // come back empty at once.
-class CancellableBridge final : public Bridge {
+class CancellableBridge final : public ForwardingBridge {
  public:
   CancellableBridge(std::unique_ptr<Bridge> inner, const CancelToken& token)
-      : inner_(std::move(inner)), token_(token) {}
+      : ForwardingBridge(std::move(inner)), token_(token) {}
 
   BridgeOpenResult OpenByDescription(const std::string& description) override {
     if (token_.Cancelled()) {
       return {BridgeOpenStatus::kError, "Работа прервана."};
     }
-    return inner_->OpenByDescription(description);
+    return ForwardingBridge::OpenByDescription(description);
   }
   void ResetDevice() override {
-    if (!token_.Cancelled()) inner_->ResetDevice();
+    if (!token_.Cancelled()) ForwardingBridge::ResetDevice();
   }
   void Purge() override {
-    if (!token_.Cancelled()) inner_->Purge();
+    if (!token_.Cancelled()) ForwardingBridge::Purge();
   }
   void SetLatencyTimer(std::uint8_t ms) override {
-    if (!token_.Cancelled()) inner_->SetLatencyTimer(ms);
+    if (!token_.Cancelled()) ForwardingBridge::SetLatencyTimer(ms);
   }
   std::uint8_t GetLatencyTimer() override {
-    return token_.Cancelled() ? 0 : inner_->GetLatencyTimer();
+    return token_.Cancelled() ? 0 : ForwardingBridge::GetLatencyTimer();
   }
   void SetTimeouts(std::uint32_t read_ms, std::uint32_t write_ms) override {
-    if (!token_.Cancelled()) inner_->SetTimeouts(read_ms, write_ms);
+    if (!token_.Cancelled()) ForwardingBridge::SetTimeouts(read_ms, write_ms);
   }
   std::size_t Write(const std::uint8_t* data, std::size_t count) override {
-    return token_.Cancelled() ? 0 : inner_->Write(data, count);
+    return token_.Cancelled() ? 0 : ForwardingBridge::Write(data, count);
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    return token_.Cancelled() ? 0 : inner_->Read(buffer, count);
+    return token_.Cancelled() ? 0 : ForwardingBridge::Read(buffer, count);
   }
   std::size_t BytesWaiting() override {
-    return token_.Cancelled() ? 0 : inner_->BytesWaiting();
+    return token_.Cancelled() ? 0 : ForwardingBridge::BytesWaiting();
   }
-  // Releasing always goes through: the bridge must be free afterwards.
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
+  // Releasing always goes through (inherited): the bridge must be free
+  // afterwards.
 
  private:
-  std::unique_ptr<Bridge> inner_;
   const CancelToken& token_;
 };
 

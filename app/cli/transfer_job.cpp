@@ -170,12 +170,47 @@ SearchEnd Search(ConsoleWindow& window, JobEnvironment& env, const JobIo& io,
   return window.JobStarted() ? SearchEnd::kJobRan : SearchEnd::kStopped;
 }
 
+// Remembers how the last open of the bridge ended, so that a search that
+// ran out can tell "no unit" from a unit the system keeps from us (access
+// rights, another program holding it).
+class OpenWatchFactory final : public BridgeFactory {
+ public:
+  explicit OpenWatchFactory(BridgeFactory& inner) : inner_(inner) {}
+  std::unique_ptr<Bridge> Create() override {
+    return std::make_unique<Watch>(inner_.Create(), last_);
+  }
+  std::string Spec() const override { return inner_.Spec(); }
+  const BridgeOpenResult& last() const { return last_; }
+
+ private:
+  class Watch final : public ForwardingBridge {
+   public:
+    Watch(std::unique_ptr<Bridge> inner, BridgeOpenResult& last)
+        : ForwardingBridge(std::move(inner)), last_(last) {}
+    BridgeOpenResult OpenByDescription(const std::string& d) override {
+      last_ = ForwardingBridge::OpenByDescription(d);
+      return last_;
+    }
+
+   private:
+    BridgeOpenResult& last_;
+  };
+
+  BridgeFactory& inner_;
+  BridgeOpenResult last_;
+};
+
 // Exit code and message of a search that started no worker.
 int SearchFailure(SearchEnd end, const ConsoleWindow& window, const JobIo& io,
-                  int wait_seconds) {
+                  const OpenWatchFactory& opens, int wait_seconds) {
   if (window.Cmd() == search_texts::kFileErrorCmd) {
     io.err << cli_texts::kFileUnusable << window.Hint() << '\n';
     return kExitUsage;
+  }
+  if (end == SearchEnd::kTimedOut && !window.FailureSeen() &&
+      opens.last().status == BridgeOpenStatus::kAccessDenied) {
+    io.err << cli_texts::kUnitRefused << opens.last().detail << '\n';
+    return kExitFailed;
   }
   if (end == SearchEnd::kTimedOut && !window.FailureSeen()) {
     io.err << cli_texts::kNoUnit << wait_seconds << '\n';
@@ -225,10 +260,11 @@ std::string FailureReason(const ConsoleWindow& window) {
   return shown;
 }
 
-JobEnvironment MakeEnv(const JobIo& io, InPlaceSynchronizer& sync) {
+JobEnvironment MakeEnv(const JobIo& io, InPlaceSynchronizer& sync,
+                       OpenWatchFactory& opens) {
   JobEnvironment env;
   env.sync = &sync;
-  env.bridges = &io.bridges;
+  env.bridges = &opens;
   env.clock = &io.clock;
   return env;
 }
@@ -281,7 +317,8 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
   }
 
   InPlaceSynchronizer sync;
-  JobEnvironment env = MakeEnv(io, sync);
+  OpenWatchFactory opens(io.bridges);
+  JobEnvironment env = MakeEnv(io, sync, opens);
   std::optional<VerifyResult> verify;
   if (options.verify) {
     env.before_close = [&](Bridge& bridge, const FirmwareImage& image,
@@ -295,7 +332,7 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
   window.SetUploadDown(true);
   const SearchEnd end = Search(window, env, io, options.wait_seconds);
   if (end != SearchEnd::kJobRan) {
-    return SearchFailure(end, window, io, options.wait_seconds);
+    return SearchFailure(end, window, io, opens, options.wait_seconds);
   }
 
   // A programming run succeeded when its finishing step asked for the
@@ -346,11 +383,12 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
   window.save_path = options.out;
 
   InPlaceSynchronizer sync;
-  JobEnvironment env = MakeEnv(io, sync);
+  OpenWatchFactory opens(io.bridges);
+  JobEnvironment env = MakeEnv(io, sync, opens);
   window.SetReadDown(true);
   const SearchEnd end = Search(window, env, io, options.wait_seconds);
   if (end != SearchEnd::kJobRan) {
-    return SearchFailure(end, window, io, options.wait_seconds);
+    return SearchFailure(end, window, io, opens, options.wait_seconds);
   }
   // The read-out thread writes OUT (through a temporary file renamed over
   // it) only when the console answered its save dialog, which it does only

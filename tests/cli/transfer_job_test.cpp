@@ -142,6 +142,23 @@ TEST_F(CliJob, NoUnitWithinWaitExitsWithThree) {
   EXPECT_FALSE(std::filesystem::exists(r.out));
 }
 
+// A unit that is there but held by someone else for the whole wait is not
+// "no unit": the command says why it could not be used, and exits with 1.
+TEST_F(CliJob, UnitHeldElsewhereForTheWholeWaitExitsWithOne) {
+  Unit(kKindF149);
+  std::unique_ptr<Bridge> holder = sim_->Create();
+  ASSERT_TRUE(holder->OpenByDescription(kBridgeDescription).ok());
+  WriteBytes(dir_.File("in.zarvel"), MakeFile(kF149Layout, true, false));
+  UploadOptions o;
+  o.file = dir_.File("in.zarvel");
+  o.wait_seconds = 3;
+  EXPECT_EQ(RunUpload(o, Io()), kExitFailed);
+  EXPECT_NE(err_.str().find("БОИ найден, но работа с ним невозможна"),
+            std::string::npos)
+      << err_.str();
+  holder->Close();
+}
+
 TEST_F(CliJob, UnusableFileExitsWithTwoAndNothingIsSent) {
   Bytes short_file = MakeFile(kF149Layout, true, true);
   short_file.resize(1000);
