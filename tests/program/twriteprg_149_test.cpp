@@ -12,6 +12,7 @@
 namespace tavlin {
 namespace {
 
+using testing::ArmUpload;
 using testing::CheckUploadOutcome;
 using testing::Contains;
 using testing::MakeImage;
@@ -21,14 +22,8 @@ using testing::WorkerRig;
 constexpr const char* kIdleHint =
     "Для прошивки БОИ Zarvel нажмите кнопку \"ОБНОВИТЬ\".";
 
-// The window as the search tick leaves it when it starts the thread.
 void Arm(WorkerRig& rig, const FirmwareImage& image, bool prg, bool set) {
-  rig.window.image = image;
-  rig.window.current_kind = kKindF149;
-  rig.window.program_selected = prg;
-  rig.window.settings_selected = set;
-  rig.window.upload_down = true;
-  rig.window.settings_link = false;
+  ArmUpload(rig, image, kKindF149, prg, set);
 }
 
 TEST(TWritePRG149, FullUploadWritesTheUnitAndFinishes) {

@@ -10,6 +10,7 @@
 namespace tavlin {
 namespace {
 
+using testing::ArmUpload;
 using testing::CheckUploadOutcome;
 using testing::Contains;
 using testing::MakeImage;
@@ -17,12 +18,7 @@ using testing::UploadOutcome;
 using testing::WorkerRig;
 
 void Arm(WorkerRig& rig, const FirmwareImage& image, bool prg, bool set) {
-  rig.window.image = image;
-  rig.window.current_kind = kKindF2419;
-  rig.window.program_selected = prg;
-  rig.window.settings_selected = set;
-  rig.window.upload_down = true;
-  rig.window.settings_link = false;
+  ArmUpload(rig, image, kKindF2419, prg, set);
 }
 
 TEST(TWritePRG2419, FullUploadWritesTheUnitInOrder) {

@@ -11,6 +11,18 @@
 
 namespace tavlin::testing {
 
+// The window as the search tick leaves it when it starts a programming
+// thread for a unit of `kind`.
+inline void ArmUpload(WorkerRig& rig, const FirmwareImage& image, UnitKind kind,
+                      bool prg, bool set) {
+  rig.window.image = image;
+  rig.window.current_kind = kind;
+  rig.window.program_selected = prg;
+  rig.window.settings_selected = set;
+  rig.window.upload_down = true;
+  rig.window.settings_link = false;
+}
+
 struct UploadOutcome {
   const char* what;
   std::function<void(WorkerRig&)> fault;
