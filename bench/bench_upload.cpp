@@ -32,38 +32,22 @@ class CountingSynchronizer final : public Synchronizer {
 };
 
 // Counts the bytes that cross the link.
-class CountingBridge final : public Bridge {
+class CountingBridge final : public ForwardingBridge {
  public:
   CountingBridge(std::unique_ptr<Bridge> inner, long& bytes)
-      : inner_(std::move(inner)), bytes_(bytes) {}
-  BridgeOpenResult OpenByDescription(const std::string& d) override {
-    return inner_->OpenByDescription(d);
-  }
-  void ResetDevice() override { inner_->ResetDevice(); }
-  void Purge() override { inner_->Purge(); }
-  void SetLatencyTimer(std::uint8_t ms) override {
-    inner_->SetLatencyTimer(ms);
-  }
-  std::uint8_t GetLatencyTimer() override { return inner_->GetLatencyTimer(); }
-  void SetTimeouts(std::uint32_t r, std::uint32_t w) override {
-    inner_->SetTimeouts(r, w);
-  }
+      : ForwardingBridge(std::move(inner)), bytes_(bytes) {}
   std::size_t Write(const std::uint8_t* data, std::size_t count) override {
-    const std::size_t n = inner_->Write(data, count);
+    const std::size_t n = ForwardingBridge::Write(data, count);
     bytes_ += static_cast<long>(n);
     return n;
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t n = inner_->Read(buffer, count);
+    const std::size_t n = ForwardingBridge::Read(buffer, count);
     bytes_ += static_cast<long>(n);
     return n;
   }
-  std::size_t BytesWaiting() override { return inner_->BytesWaiting(); }
-  void Close() override { inner_->Close(); }
-  bool IsOpen() const override { return inner_->IsOpen(); }
 
  private:
-  std::unique_ptr<Bridge> inner_;
   long& bytes_;
 };
 
