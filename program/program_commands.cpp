@@ -26,20 +26,14 @@ bool StartFrame(std::span<std::uint8_t> frame, std::size_t length,
   return true;
 }
 
-void PutWord(std::span<std::uint8_t> frame, std::size_t at,
-             std::uint16_t value) {
-  frame[at] = static_cast<std::uint8_t>(value & 0xFF);
-  frame[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 // An addressed F149 data frame: address, data length, data, check byte.
 std::size_t DataBlock(std::span<std::uint8_t> frame, std::uint8_t command,
                       std::uint16_t address, const std::uint8_t* data,
                       std::size_t data_length) {
   const std::size_t length = 6 + data_length + 1;
   if (!StartFrame(frame, length, command)) return 0;
-  PutWord(frame, 2, address);
-  PutWord(frame, 4, static_cast<std::uint16_t>(data_length));
+  PutLe16(frame.data() + 2, address);
+  PutLe16(frame.data() + 4, static_cast<std::uint16_t>(data_length));
   std::copy(data, data + data_length, frame.begin() + 6);
   SealFrame(frame.data(), length);
   return length;
@@ -71,7 +65,7 @@ std::uint16_t F149EraseSegmentAddress(int i) {
 
 std::size_t EraseSegment(std::span<std::uint8_t> frame, std::uint16_t address) {
   if (!StartFrame(frame, kEraseSegmentLength, kCmdEraseSegment)) return 0;
-  PutWord(frame, 2, address);
+  PutLe16(frame.data() + 2, address);
   SealFrame(frame.data(), kEraseSegmentLength);
   return kEraseSegmentLength;
 }
@@ -79,8 +73,8 @@ std::size_t EraseSegment(std::span<std::uint8_t> frame, std::uint16_t address) {
 std::size_t CheckErased(std::span<std::uint8_t> frame, std::uint16_t start,
                         std::uint16_t length) {
   if (!StartFrame(frame, kCheckErasedF149Length, kCmdCheckErased)) return 0;
-  PutWord(frame, 2, start);
-  PutWord(frame, 4, length);
+  PutLe16(frame.data() + 2, start);
+  PutLe16(frame.data() + 4, length);
   SealFrame(frame.data(), kCheckErasedF149Length);
   return kCheckErasedF149Length;
 }
