@@ -9,12 +9,7 @@ TReadPRG_149::TReadPRG_149(JobWindow& window, const JobEnvironment& env)
 
 bool TReadPRG_149::ReadProgram(Bridge& bridge) {
   bridge.SetTimeouts(kF149ReadTimeoutMs, kF149ReadWriteTimeoutMs);
-  Image[kHdrKind] = layout_.kind;
-  Image[kHdrMarkA] = layout_.mark_a;
-  Image[kHdrMarkB] = layout_.mark_b;
-  HintText = treadprg_texts::kReadingProgram;
-  HintChanged = true;
-  ReportProgress(0);
+  BeginProgramPhase();
   for (int b = 0; b < kF149ProgramBlocks; ++b) {
     // A short reply is a failure too: the missing bytes would go into the
     // file as zeros under the marks of a complete program.
@@ -33,11 +28,7 @@ bool TReadPRG_149::ReadProgram(Bridge& bridge) {
 
 bool TReadPRG_149::ReadSettings(Bridge& bridge) {
   bridge.SetTimeouts(kF149ReadTimeoutMs, kF149ReadWriteTimeoutMs);
-  Image[kHdrKind] = layout_.kind;
-  Image[kHdrSettingsMark] = kSettingsMark;
-  HintText = treadprg_texts::kReadingSettings;
-  HintChanged = true;
-  ReportProgress(0);
+  BeginSettingsPhase();
   std::uint8_t* settings = Image.data() + layout_.SettingsOffset();
   for (int i = 0; i < kF149SettingsBlocks; ++i) {
     if (ReadF149SettingsBlock(bridge, i,

@@ -14,13 +14,7 @@ TReadPRG_2419::TReadPRG_2419(JobWindow& window, const JobEnvironment& env)
 
 bool TReadPRG_2419::ReadProgram(Bridge& bridge) {
   bridge.SetTimeouts(kF2419ReadTimeoutMs, kF2419ReadWriteTimeoutMs);
-  Image[kHdrKind] = layout_.kind;
-  Image[kHdrExtraMark] = layout_.extra_mark;
-  Image[kHdrMarkA] = layout_.mark_a;
-  Image[kHdrMarkB] = layout_.mark_b;
-  HintText = treadprg_texts::kReadingProgram;
-  HintChanged = true;
-  ReportProgress(0);
+  BeginProgramPhase();
   if (ReadF2419Program(bridge, Image, [this](int k) { ReportProgress(k); }) !=
       ReadStatus::kOk) {
     PublishReadFailure(treadprg_texts::kProgramReadFailed);
@@ -33,11 +27,7 @@ bool TReadPRG_2419::ReadProgram(Bridge& bridge) {
 
 bool TReadPRG_2419::ReadSettings(Bridge& bridge) {
   // Time-outs as the program phase (or the opening) left them.
-  Image[kHdrKind] = layout_.kind;
-  Image[kHdrSettingsMark] = kSettingsMark;
-  HintText = treadprg_texts::kReadingSettings;
-  HintChanged = true;
-  ReportProgress(0);
+  BeginSettingsPhase();
   if (ReadF2419Settings(bridge, Image) != ReadStatus::kOk) {
     PublishReadFailure(treadprg_texts::kSettingsReadFailed);
     return false;

@@ -62,6 +62,24 @@ void TReadPRG_Base::ShowFinish(bool failed) {
   }
 }
 
+void TReadPRG_Base::BeginProgramPhase() {
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrExtraMark] = layout_.extra_mark;  // F2419 only; F149's is 0
+  Image[kHdrMarkA] = layout_.mark_a;
+  Image[kHdrMarkB] = layout_.mark_b;
+  HintText = treadprg_texts::kReadingProgram;
+  HintChanged = true;
+  ReportProgress(0);
+}
+
+void TReadPRG_Base::BeginSettingsPhase() {
+  Image[kHdrKind] = layout_.kind;
+  Image[kHdrSettingsMark] = kSettingsMark;
+  HintText = treadprg_texts::kReadingSettings;
+  HintChanged = true;
+  ReportProgress(0);
+}
+
 void TReadPRG_Base::PublishReadFailure(const std::string& hint) {
   PublishTexts(treadprg_texts::kReadError, hint);
 }

@@ -37,6 +37,11 @@ class TReadPRG_Base : public StatusReportThread {
   // The variant's closing: time-outs as it leaves them, closing command.
   virtual void SendClosing(Bridge& bridge) = 0;
 
+  // The start of a phase: its header marks are set before its first read,
+  // its hint is shown with the gauge at 0.
+  void BeginProgramPhase();
+  void BeginSettingsPhase();
+
   // Publishes "Ошибка чтения!" with `hint`.
   void PublishReadFailure(const std::string& hint);
 
