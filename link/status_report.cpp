@@ -42,6 +42,16 @@ void StatusReportThread::ClearFlags() {
   PercentChanged = false;
 }
 
+void StatusReportThread::ShowJobStart(const std::string& cmd,
+                                      const std::string& hint) {
+  window_.SetCmd(cmd);
+  window_.SetHint(hint);
+  window_.SetGauge(0);
+  window_.SetStatusPanelVisible(true);
+  window_.SetSettingsLinkEnabled(false);
+  ClearFlags();
+}
+
 std::unique_ptr<Bridge> StatusReportThread::Connect(UnitKind expected) {
   std::unique_ptr<Bridge> bridge = env_.bridges->Create();
   SessionResult session = OpenBootloaderSession(*bridge, *env_.clock);

@@ -42,6 +42,10 @@ class StatusReportThread : public WorkerThread {
   // As ReportProgress, but only when p differs from Percent.
   void ReportProgressIfChanged(int p);
   void ClearFlags();
+  // Step part (window's thread): the window as a job starts: both status
+  // lines, the gauge at 0 in its shown strip, the settings link disabled;
+  // nothing of the report waits to be shown.
+  void ShowJobStart(const std::string& cmd, const std::string& hint);
 
   // Creates a bridge, opens the session and checks the kind against
   // `expected`. On success the bridge is open and returned. On failure the

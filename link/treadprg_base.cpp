@@ -33,12 +33,7 @@ void TReadPRG_Base::Execute() {
 void TReadPRG_Base::ShowStart() {
   WithSettings = window_.SettingsSelected();
   WithProgram = window_.ProgramSelected();
-  window_.SetCmd(treadprg_texts::kReading);
-  window_.SetHint(treadprg_texts::kPreparing);
-  window_.SetGauge(0);
-  window_.SetStatusPanelVisible(true);
-  window_.SetSettingsLinkEnabled(false);
-  ClearFlags();
+  ShowJobStart(treadprg_texts::kReading, treadprg_texts::kPreparing);
 }
 
 void TReadPRG_Base::ShowFinish(bool failed) {

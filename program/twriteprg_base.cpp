@@ -45,12 +45,7 @@ void TWritePRG_Base::ShowStart() {
   const FirmwareImage& source = window_.Image();
   std::copy(source.data(), source.data() + image_bytes_, Image.data());
   ExpectedKind = window_.CurrentKind();
-  window_.SetCmd(program_texts::kFlashing);
-  window_.SetHint(program_texts::kErasing);
-  window_.SetGauge(0);
-  window_.SetStatusPanelVisible(true);
-  window_.SetSettingsLinkEnabled(false);
-  ClearFlags();
+  ShowJobStart(program_texts::kFlashing, program_texts::kErasing);
   const ImageHeader header = Image.Header();
   WithProgram = header.HasProgram(layout_) && window_.ProgramSelected();
   WithSettings = header.HasSettings() && window_.SettingsSelected();
