@@ -8,6 +8,10 @@
 namespace tavlin {
 namespace {
 
+// The unit's own command table, written from the unit's side and kept apart
+// from the tool's frame builders on purpose: a wrong code or length on
+// either side shows up as a refused frame in the tests instead of passing
+// unnoticed through a shared constant.
 constexpr std::uint8_t kHandshake = 0x20;
 constexpr std::uint8_t kClose = 0x22;
 constexpr std::uint8_t kEraseAll = 0x24;  // F2419
