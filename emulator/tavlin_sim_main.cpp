@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/version.h"
 #include "emulator/bootloader_unit.h"
 #include "emulator/faults.h"
 #include "emulator/pty_server.h"
@@ -93,6 +94,8 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Эмулятор БОИ на псевдотерминале"};
+  app.set_version_flag("--version", tavlin::VersionText("tavlin-sim"),
+                       "версия программы");
   std::string mode = "boot";
   std::string variant = "f149";
   std::string load_file, faults_file, log_file;

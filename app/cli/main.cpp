@@ -2,9 +2,12 @@
 #include <iostream>
 
 #include "app/cli/commands.h"
+#include "app/core/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
+  app.set_version_flag("--version", tavlin::VersionText("tavlin-cli"),
+                       "версия программы");
   app.require_subcommand(1);
   int exit_code = tavlin::cli::kExitOk;
   tavlin::cli::AddInspectCommand(app, &exit_code);
