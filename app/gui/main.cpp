@@ -6,9 +6,12 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/core/version.h"
 #include "app/gui/main_window_texts.h"
 #include "app/gui/tform_pu_main.h"
 #include "link/bridge_factory.h"
@@ -51,6 +54,12 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   std::string screenshot;
   cli.add_option("--bridge", bridge_arg, "usb, tty:PATH, sim:f149, sim:f2419");
   cli.add_option("--port", port_arg, "sim or a device path");
+  // A firmware file given on the command line (a file manager's double
+  // click): the browser opens its folder and selects it.
+  std::string open_file;
+  cli.add_option("FILE", open_file, "файл .zarvel, выбранный при запуске");
+  cli.set_version_flag("--version", tavlin::VersionText("tavlin"),
+                       "версия программы");
   // Saves a picture of the freshly opened window and quits (checks of the
   // look on a headless machine).
   cli.add_option("--screenshot", screenshot)->group("");
@@ -81,6 +90,7 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   settings_dialog->hide();
   main_window->SetSettingsDialog(settings_dialog.get());
   main_window->show();
+  if (!open_file.empty()) main_window->OpenFile(open_file);
 
   if (!screenshot.empty()) {
     QTimer::singleShot(300, main_window.get(), [&] {
@@ -110,6 +120,13 @@ int Run(GuardedApplication& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --version needs no display: answered before the window system starts.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--version") {
+      std::cout << tavlin::VersionText("tavlin") << std::endl;
+      return 0;
+    }
+  }
   GuardedApplication app(argc, argv);
   try {
     return Run(app, argc, argv);

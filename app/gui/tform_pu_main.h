@@ -104,6 +104,9 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   // Rebuilds the combo for `folder`, then ListFolder. WorkDir is the
   // caller's business.
   void ShowFolder(const std::string& folder);
+  // Opens the folder of the firmware file `path` and selects the file as a
+  // double click on it would (a file given at program start).
+  void OpenFile(const std::string& path);
   std::string StartDir() const { return start_dir_; }
   std::string FilePath() const { return file_path_; }
   int SortColumn() const { return sort_column_; }

@@ -2,6 +2,7 @@
 // browser core computes; the window keeps WorkDir and the selection.
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <filesystem>
 
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/tform_pu_main.h"
@@ -74,6 +75,22 @@ void TForm_PU_Main::ComboBoxEx_DriverSelect() {
   if (index < 0 || index >= static_cast<int>(combo_entries_.size())) return;
   work_dir_ = combo_entries_[index].target;
   ShowFolder(work_dir_);
+}
+
+void TForm_PU_Main::OpenFile(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path file =
+      std::filesystem::absolute(path, ec).lexically_normal();
+  if (ec || !std::filesystem::is_directory(file.parent_path(), ec)) return;
+  work_dir_ = file.parent_path().string();
+  ShowFolder(work_dir_);
+  const std::string name = file.filename().string();
+  for (int row = 0; row < ListView_FileList->Count(); ++row) {
+    if (ListView_FileList->Item(row).caption != name) continue;
+    ListView_FileList->SetCurrentRow(row);
+    ListView_FileListDblClick();
+    return;
+  }
 }
 
 void TForm_PU_Main::ListView_FileListDblClick() {

@@ -190,5 +190,31 @@ TEST_F(BrowserWindowTest, ComboFolderEntryCutsWorkDirBackToIt) {
   EXPECT_EQ(Captions(), (std::vector<std::string>{"..", "b"}));
 }
 
+// A file given at program start (a file manager's double click): its
+// folder is shown and the file selected as a double click selects it; a
+// path that names no file in an existing folder only shows that folder, one
+// in no folder changes nothing.
+TEST_F(BrowserWindowTest, FileGivenAtStartIsSelectedInItsFolder) {
+  std::filesystem::create_directories(start_dir_ + "/fw");
+  std::filesystem::copy_file(ExamplesDir() + "/F2419_m2.1v_prog_set.zarvel",
+                             start_dir_ + "/fw/unit.zarvel");
+  TForm_PU_Main& w = OpenIn(start_dir_);
+  w.OpenFile(start_dir_ + "/fw/../fw/unit.zarvel");
+  EXPECT_EQ(w.WorkDir(), start_dir_ + "/fw");
+  EXPECT_EQ(Text("Label_FileName"), "unit.zarvel");
+  EXPECT_EQ(w.FilePath(), start_dir_ + "/fw/unit.zarvel");
+  EXPECT_TRUE(w.ProgramSelected());
+  EXPECT_TRUE(w.SettingsSelected());
+  EXPECT_EQ(w.CurrentKind(), 12);
+  EXPECT_EQ(w.Cmd(), "Готов к загрузке");
+
+  TForm_PU_Main& other = OpenIn(start_dir_);
+  other.OpenFile(start_dir_ + "/fw/missing.zarvel");
+  EXPECT_EQ(other.WorkDir(), start_dir_ + "/fw");
+  EXPECT_EQ(Text("Label_FileName"), "Не выбран!");
+  other.OpenFile(start_dir_ + "/nowhere/unit.zarvel");
+  EXPECT_EQ(other.WorkDir(), start_dir_ + "/fw");
+}
+
 }  // namespace
 }  // namespace tavlin::testing
