@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "link/link_texts.h"
+#include "packaging/installed_paths.h"
 
 namespace tavlin {
 namespace {
@@ -162,10 +164,22 @@ bool FtdiDescriptionMatches(const std::string& read,
   return read == wanted;
 }
 
+std::string UsbAccessAdvice(const std::string& installed_rule) {
+  std::error_code ec;
+  if (!installed_rule.empty() &&
+      std::filesystem::exists(installed_rule, ec)) {
+    return texts::kUsbAccessDeniedRulePrefix + installed_rule +
+           texts::kUsbAccessDeniedRuleSuffix;
+  }
+  return texts::kUsbAccessDenied;
+}
+
+std::string UsbAccessAdvice() { return UsbAccessAdvice(kInstalledUdevRule); }
+
 BridgeOpenResult FtdiOpenFailure(int ftdi_code, bool libusb_access_denied,
                                  const std::string& library_text) {
   if (libusb_access_denied) {
-    return {BridgeOpenStatus::kAccessDenied, texts::kUsbAccessDenied};
+    return {BridgeOpenStatus::kAccessDenied, UsbAccessAdvice()};
   }
   if (ftdi_code == kFtdiClaimFailed) {
     return {BridgeOpenStatus::kAccessDenied, texts::kBridgeBusy};
@@ -177,7 +191,7 @@ BridgeOpenResult FtdiOpenFailure(int ftdi_code, bool libusb_access_denied,
 
 BridgeOpenResult FtdiNothingOpened(bool some_device_access_denied) {
   if (some_device_access_denied) {
-    return {BridgeOpenStatus::kAccessDenied, texts::kUsbAccessDenied};
+    return {BridgeOpenStatus::kAccessDenied, UsbAccessAdvice()};
   }
   return {BridgeOpenStatus::kNotFound, texts::kBridgeNotFound};
 }

@@ -24,6 +24,13 @@ bool FtdiDescriptionMatches(const std::string& read, const std::string& wanted);
 BridgeOpenResult FtdiOpenFailure(int ftdi_code, bool libusb_access_denied,
                                  const std::string& library_text);
 
+// What an operator without rights to the bridge is told: the installed
+// udev rule at `installed_rule` and how to apply it when that file exists,
+// the rule to write by hand otherwise. Without the argument: the path the
+// package installs the rule to.
+std::string UsbAccessAdvice(const std::string& installed_rule);
+std::string UsbAccessAdvice();
+
 // When no bridge with the description could be opened: kAccessDenied when
 // some FTDI device could not be read for lack of rights (it may be ours),
 // else kNotFound.

@@ -18,11 +18,24 @@ inline constexpr const char* kUnknownBridge = "Неизвестный мост: 
 inline constexpr const char* kBridgeNotFound = "БОИ не найден.";
 inline constexpr const char* kBridgeBusy =
     "Мост БОИ занят другим подключением.";
+// No rights to the bridge and no installed rule: the rule to write by hand,
+// for the unit's bridge only (vendor 0403 and its description).
 inline constexpr const char* kUsbAccessDenied =
-    "Нет доступа к USB-мосту БОИ. Добавьте правило udev для устройств с "
-    "кодом производителя 0403 (например, SUBSYSTEM==\"usb\", "
-    "ATTRS{idVendor}==\"0403\", MODE=\"0660\", GROUP=\"plugdev\") и "
-    "включите пользователя в группу plugdev, затем переподключите БОИ.";
+    "Нет доступа к USB-мосту БОИ. Добавьте правило udev для моста БОИ "
+    "(например, в файл /etc/udev/rules.d/60-tavlin.rules: "
+    "SUBSYSTEM==\"usb\", ATTRS{idVendor}==\"0403\", "
+    "ATTRS{product}==\"USB Zarvel\", MODE=\"0660\", GROUP=\"plugdev\", "
+    "TAG+=\"uaccess\") и включите пользователя в группу plugdev, затем "
+    "выполните \"udevadm control --reload-rules && udevadm trigger\" и "
+    "переподключите БОИ.";
+// No rights although the package's rule is installed: prefix + the rule's
+// path + suffix.
+inline constexpr const char* kUsbAccessDeniedRulePrefix =
+    "Нет доступа к USB-мосту БОИ. Правило udev установлено (";
+inline constexpr const char* kUsbAccessDeniedRuleSuffix =
+    "): выполните \"udevadm control --reload-rules && udevadm trigger\" и "
+    "переподключите БОИ; без входа в систему за этим компьютером нужна "
+    "группа plugdev.";
 inline constexpr const char* kUsbOpenError = "Ошибка открытия USB-моста БОИ: ";
 inline constexpr const char* kTtyNotFound = "Порт не найден: ";
 inline constexpr const char* kTtyAccessDenied = "Нет доступа к порту: ";

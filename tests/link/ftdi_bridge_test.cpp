@@ -1,6 +1,11 @@
 #include "link/ftdi_bridge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace tavlin {
 namespace {
@@ -29,6 +34,34 @@ TEST(FtdiBridgeTest, OpenFailuresTellTheOperatorWhatToDo) {
 
   EXPECT_EQ(FtdiNothingOpened(false).status, BridgeOpenStatus::kNotFound);
   EXPECT_EQ(FtdiNothingOpened(true).status, BridgeOpenStatus::kAccessDenied);
+}
+
+// Without rights to the bridge the operator is told how to get them: the
+// installed rule and how to apply it when the package put it in place, the
+// rule to write by hand (the bridge only, not every device of its maker)
+// otherwise.
+TEST(FtdiBridgeTest, AccessAdviceNamesTheInstalledRuleOrTheManualOne) {
+  const std::string reload = "udevadm control --reload-rules && udevadm trigger";
+  const std::filesystem::path rule =
+      std::filesystem::temp_directory_path() /
+      ("60-tavlin-" + std::to_string(::getpid()) + ".rules");
+  std::ofstream(rule) << "# rule\n";
+  const std::string installed = UsbAccessAdvice(rule.string());
+  std::filesystem::remove(rule);
+  EXPECT_EQ(installed,
+            "Нет доступа к USB-мосту БОИ. Правило udev установлено (" +
+                rule.string() + "): выполните \"" + reload +
+                "\" и переподключите БОИ; без входа в систему за этим "
+                "компьютером нужна группа plugdev.");
+
+  const std::string manual = UsbAccessAdvice(rule.string());
+  EXPECT_EQ(manual, UsbAccessAdvice(""));
+  for (const char* part :
+       {"/etc/udev/rules.d/60-tavlin.rules", "ATTRS{idVendor}==\"0403\"",
+        "ATTRS{product}==\"USB Zarvel\"", "GROUP=\"plugdev\"",
+        "TAG+=\"uaccess\"", reload.c_str()}) {
+    EXPECT_NE(manual.find(part), std::string::npos) << part;
+  }
 }
 
 // On a machine without the unit (the build machines have no USB device and
