@@ -166,8 +166,7 @@ bool FtdiDescriptionMatches(const std::string& read,
 
 std::string UsbAccessAdvice(const std::string& installed_rule) {
   std::error_code ec;
-  if (!installed_rule.empty() &&
-      std::filesystem::exists(installed_rule, ec)) {
+  if (!installed_rule.empty() && std::filesystem::exists(installed_rule, ec)) {
     return texts::kUsbAccessDeniedRulePrefix + installed_rule +
            texts::kUsbAccessDeniedRuleSuffix;
   }

@@ -41,7 +41,8 @@ TEST(FtdiBridgeTest, OpenFailuresTellTheOperatorWhatToDo) {
 // rule to write by hand (the bridge only, not every device of its maker)
 // otherwise.
 TEST(FtdiBridgeTest, AccessAdviceNamesTheInstalledRuleOrTheManualOne) {
-  const std::string reload = "udevadm control --reload-rules && udevadm trigger";
+  const std::string reload =
+      "udevadm control --reload-rules && udevadm trigger";
   const std::filesystem::path rule =
       std::filesystem::temp_directory_path() /
       ("60-tavlin-" + std::to_string(::getpid()) + ".rules");

@@ -159,7 +159,7 @@ bool Matches(const std::vector<Key>& rule, const Event& event) {
       const std::string* value = k.name == "KERNELS"      ? &d.kernel
                                  : k.name == "SUBSYSTEMS" ? &d.subsystem
                                  : k.name == "DRIVERS"    ? &d.driver
-                                                          : Attr(d, Inner(k.name));
+                                                       : Attr(d, Inner(k.name));
       all = all && Holds(k, value);
     }
     if (all) return true;
@@ -192,12 +192,9 @@ TEST(UdevRuleTest, OnlyTheUnitsBridgeAndItsPortAreOpenedUp) {
     bool opened;
   };
   const Case cases[] = {
-      {"zarvel_bridge_usb.txt", true},
-      {"zarvel_bridge_tty.txt", true},
-      {"zarvel_bridge_interface.txt", false},
-      {"other_ftdi_usb.txt", false},
-      {"other_ftdi_tty.txt", false},
-      {"other_vendor_usb.txt", false},
+      {"zarvel_bridge_usb.txt", true},        {"zarvel_bridge_tty.txt", true},
+      {"zarvel_bridge_interface.txt", false}, {"other_ftdi_usb.txt", false},
+      {"other_ftdi_tty.txt", false},          {"other_vendor_usb.txt", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recorded);
