@@ -177,40 +177,38 @@ TEST_F(ReadoutTest, BothAreaButtonsUpNeverConnects) {
   EXPECT_FALSE(bridges_->AnyOpen());
 }
 
-// The chosen target cannot be created: a message box names it, the window
-// ends as after a read-out, and a file already under that name keeps its
-// bytes.
-TEST_F(ReadoutTest, UnwritableTargetIsReportedAndKeepsAnOlderFile) {
+// The chosen target cannot be written: a message box names it with the
+// reason, the window ends as after a read-out, and what is under that name
+// stays as it was.
+TEST_F(ReadoutTest, UnwritableTargetIsReportedAndKeepsWhatIsThere) {
   struct Case {
     const char* what;
     const char* target;  // inside the start folder
-    bool existing;       // a file of that name is there before
+    bool folder;         // a folder of that name is there before
+    const char* message;
   };
   const Case cases[] = {
-      {"folder missing", "missing/unit.zarvel", false},
-      // The partial file's name is taken by a folder, so the new bytes have
-      // nowhere to go; the old file must survive that.
-      {"older file in place", "old.zarvel", true},
+      {"folder missing", "missing/unit.zarvel", false,
+       "Не удалось создать файл %s: папка не найдена"},
+      {"a folder under that name", "old.zarvel", true,
+       "Не удалось записать файл %s: это папка"},
   };
-  const std::vector<std::uint8_t> old_bytes = {1, 2, 3, 4, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseWatchedUnit(kKindF149);
     const std::string target = start_dir_ + "/" + c.target;
-    if (c.existing) {
-      WriteBytes(target, old_bytes);
-      std::filesystem::create_directory(target + ".tavlin-part");
-    }
+    if (c.folder) std::filesystem::create_directories(target + "/inner");
     save_answer_ = target;
     errors_.clear();
     TForm_PU_Main& w = OpenIn(start_dir_);
     Click("SpeedButton_Read");
     w.Timer_FindZarvelTimer();
 
-    EXPECT_EQ(errors_,
-              std::vector<std::string>{"Не удалось создать файл " + target});
-    if (c.existing) {
-      EXPECT_EQ(ReadBytes(target), old_bytes);
+    std::string expected = c.message;
+    expected.replace(expected.find("%s"), 2, target);
+    EXPECT_EQ(errors_, std::vector<std::string>{expected});
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(target + "/inner"));
     } else {
       EXPECT_FALSE(std::filesystem::exists(target));
     }

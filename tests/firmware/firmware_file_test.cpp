@@ -259,7 +259,10 @@ TEST(WriteReadoutFile, WritesTheAreasAskedForAndReadsBackTheSame) {
     FirmwareImage loaded;
     EXPECT_EQ(LoadImageFile(path, loaded).status, LoadStatus::kOk);
     EXPECT_EQ(loaded, buffer);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tavlin-part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only the file, no temporary one";
   }
 }
 
@@ -285,15 +288,15 @@ TEST(WriteReadoutFile, FailureKeepsAnExistingFileAndReportsWhy) {
        {dir.File("missing/x.zarvel"), dir.File("plainfile/x.zarvel")}) {
     WriteResult w = WriteReadoutFile(path, buffer, kKindF149, true, true);
     EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.message, "Не удалось создать файл " + path);
+    EXPECT_EQ(w.message,
+              "Не удалось создать файл " + path + ": папка не найдена");
   }
-  // The target is a folder: the rename fails; the temporary file goes.
+  // The target is a folder: refused, nothing replaced.
   std::filesystem::create_directories(dir.File("busy.zarvel/inner"));
   const std::string busy = dir.File("busy.zarvel");
   WriteResult w = WriteReadoutFile(busy, buffer, kKindF149, true, true);
   EXPECT_FALSE(w.ok);
-  EXPECT_EQ(w.message, "Не удалось заменить файл " + busy);
-  EXPECT_FALSE(std::filesystem::exists(busy + ".tavlin-part"));
+  EXPECT_EQ(w.message, "Не удалось записать файл " + busy + ": это папка");
   EXPECT_TRUE(std::filesystem::is_directory(busy + "/inner"));
 
   // A kind that no unit has writes nothing.
