@@ -159,12 +159,25 @@ WriteResult WriteReadoutFile(const std::string& path,
     result.message = texts::kUnknownKind;
     return result;
   }
-  ByteRun runs[2] = {};
+  // The header marks exactly the areas written: a read-out that began its
+  // settings phase and lost it must not leave a settings mark on a program
+  // file (the file would then be shorter than its header promises).
+  ImageHeader header = image.Header();
+  if (!with_program) {
+    header.bytes[kHdrExtraMark] = 0;
+    header.bytes[kHdrMarkA] = 0;
+    header.bytes[kHdrMarkB] = 0;
+  }
+  if (!with_settings) header.bytes[kHdrSettingsMark] = 0;
+  ByteRun runs[3] = {};
   std::size_t run_count = 0;
-  if (with_program)
-    runs[run_count++] = {image.data(), layout->ProgramFileSize()};
-  if (!with_program && with_settings)
-    runs[run_count++] = {image.data(), kHeaderSize};
+  if (with_program || with_settings) {
+    runs[run_count++] = {header.bytes.data(), kHeaderSize};
+  }
+  if (with_program) {
+    runs[run_count++] = {image.data() + kHeaderSize,
+                         layout->ProgramFileSize() - kHeaderSize};
+  }
   if (with_settings) {
     runs[run_count++] = {image.data() + layout->SettingsOffset(),
                          kSettingsAreaSize};
