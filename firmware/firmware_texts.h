@@ -36,6 +36,11 @@ inline constexpr const char* kCmdOpenError = "Ошибка открытия фа
 inline constexpr const char* kCannotOpenPrefix = "Не удалось открыть файл ";
 inline constexpr const char* kShortFile =
     "Файл короче, чем указано в его заголовке: ожидалось %1 байт, в файле %2.";
+// A short file whose selected area is cut: the text names that area.
+inline constexpr const char* kShortProgram =
+    "Файл короче, чем указано в его заголовке: программа в нём неполная.";
+inline constexpr const char* kShortSettings =
+    "Файл короче, чем указано в его заголовке: настройки в нём неполные.";
 inline constexpr const char* kUnmarkedFile =
     "Заголовок файла не соответствует ни одному виду прошивки БОИ Zarvel.";
 inline constexpr const char* kCannotCreatePrefix = "Не удалось создать файл ";

@@ -306,5 +306,58 @@ TEST(WriteReadoutFile, FailureKeepsAnExistingFileAndReportsWhy) {
   EXPECT_EQ(ReadBytes(existing), old);
 }
 
+// Which selected areas a short file cannot give whole: only those stop a
+// write, each named.
+TEST(LoadImageFile, ShortFileNamesTheSelectedAreaThatIsCut) {
+  TempFolder dir;
+  constexpr const char* kProgramCut =
+      "Файл короче, чем указано в его заголовке: программа в нём неполная.";
+  constexpr const char* kSettingsCut =
+      "Файл короче, чем указано в его заголовке: настройки в нём неполные.";
+  const FirmwareImage full = ReadoutBuffer(kF149Layout, true, true);
+  const FirmwareImage settings_only = ReadoutBuffer(kF149Layout, false, true);
+  struct Case {
+    const char* what;
+    const FirmwareImage* image;
+    std::size_t size;  // bytes of the file kept
+    bool program_whole, settings_whole;
+    // UnwritableReason with {program}, {settings}, {both} selected.
+    const char* program_only;
+    const char* settings_only;
+    const char* both;
+  } cases[] = {
+      {"full file cut in its settings", &full, 59912, true, false, nullptr,
+       kSettingsCut, kSettingsCut},
+      {"full file cut in its program", &full, 30000, false, false, kProgramCut,
+       kSettingsCut, kProgramCut},
+      {"settings file cut", &settings_only, 1000, false, false, nullptr,
+       kSettingsCut, kSettingsCut},
+      {"whole full file", &full, 61960, true, true, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes(c.image->data(), c.image->data() + c.size);
+    if (c.image == &settings_only) {
+      bytes.assign(c.image->data(), c.image->data() + kHeaderSize);
+      bytes.insert(bytes.end(), c.image->data() + kF149Layout.SettingsOffset(),
+                   c.image->data() + kF149Layout.SettingsOffset() + c.size -
+                       kHeaderSize);
+    }
+    const std::string path = dir.Write("f.zarvel", bytes);
+    FirmwareImage image;
+    const LoadResult r = LoadImageFile(path, image);
+    EXPECT_EQ(r.program_whole, c.program_whole);
+    EXPECT_EQ(r.settings_whole, c.settings_whole);
+    auto reason = [&](bool p, bool s) {
+      const std::optional<std::string> why = UnwritableReason(r, p, s);
+      return why ? *why : std::string("-");
+    };
+    auto text = [](const char* t) { return std::string(t ? t : "-"); };
+    EXPECT_EQ(reason(true, false), text(c.program_only));
+    EXPECT_EQ(reason(false, true), text(c.settings_only));
+    EXPECT_EQ(reason(true, true), text(c.both));
+  }
+}
+
 }  // namespace
 }  // namespace tavlin
