@@ -39,6 +39,10 @@ inline constexpr const char* kOutUnusable = "Чтение не начато: ";
 // title that says what is missing.
 inline constexpr const char* kReadIncomplete = "Чтение не завершено: ";
 inline constexpr const char* kKeptComplete = "Целые области сохранены в файл: ";
+inline constexpr const char* kKeptProgramOnly =
+    "В файле только программа: настройки не прочитаны.";
+inline constexpr const char* kKeptSettingsOnly =
+    "В файле только настройки: программа не прочитана.";
 inline constexpr const char* kKeepCompleteHint =
     "Прочитанные целиком области можно сохранить с ключом --keep-complete.";
 inline constexpr const char* kBadFaults = "Список сбоев: ";

@@ -422,8 +422,12 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
     io.err << (kept ? cli_texts::kReadIncomplete : cli_texts::kReadFailed)
            << why << '\n';
     if (kept) {
-      io.err << cli_texts::kKeptComplete << options.out << " ("
-             << window.PartialSaveTitle() << ")\n";
+      io.err << cli_texts::kKeptComplete << options.out << '\n'
+             << (window.PartialSaveTitle() ==
+                         treadprg_texts::kSaveWithoutSettings
+                     ? cli_texts::kKeptProgramOnly
+                     : cli_texts::kKeptSettingsOnly)
+             << '\n';
     } else if (!window.PartialSaveTitle().empty()) {
       io.err << cli_texts::kKeepCompleteHint << '\n';
     }

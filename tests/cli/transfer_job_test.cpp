@@ -390,8 +390,8 @@ TEST_F(CliJob, KeepCompleteWritesTheWholeAreasAndStillFails) {
     if (c.written) {
       EXPECT_EQ(ReadBytes(o.out), MakeFile(layout, true, false, 5));
       EXPECT_NE(err_.str().find("Целые области сохранены в файл: " + o.out +
-                                " (Сохранить программу (настройки не "
-                                "прочитаны))"),
+                                "\nВ файле только программа: настройки не "
+                                "прочитаны.\n"),
                 std::string::npos)
           << err_.str();
     } else {
