@@ -102,9 +102,7 @@ bool WindowTimingJob(bool upload, const std::string& tty,
     RealClock().SleepMs(kTimerIntervalMs);
     FindZarvelTimerTick(window, env);
   }
-  const bool ok =
-      upload ? window.cmd == "Файл открыт" : window.save_dialogs == 1;
-  return ok;
+  return upload ? window.cmd == "Файл открыт" : window.save_dialogs == 1;
 }
 
 bool CommandLineJob(bool upload, bool verify, const std::string& tty,
