@@ -241,6 +241,10 @@ TEST(AtomicWrite, ReadOnlyFilesAndFoldersAsAnOrdinaryUser) {
       r.Skip("cannot become the ordinary user");
       return;
     }
+    if (::access(dir.File("rw").c_str(), W_OK | X_OK) != 0) {
+      r.Skip("the temporary folder lies where an ordinary user cannot reach");
+      return;
+    }
     AtomicWriteResult w = Write(locked, kNew);
     r.Check(!w.ok, "read-only file refused");
     r.Check(w.message == "Не удалось записать файл " + locked +
