@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "firmware/firmware_texts.h"
+#include "settings/cp1251.h"
 
 namespace tavlin {
 namespace {
@@ -257,18 +259,85 @@ std::string OrderKey(const std::string& file_name) {
   return key;
 }
 
-int CompareListText(const std::string& a, const std::string& b) {
-  auto fold = [](char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? u - ('a' - 'A') : u;
-  };
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int diff = static_cast<int>(fold(a[i])) - static_cast<int>(fold(b[i]));
-    if (diff != 0) return diff;
+namespace {
+
+// The code point of the UTF-8 character at `at`, which is advanced past
+// it; U+FFFD and one byte for a byte that starts no valid character.
+char32_t DecodeUtf8(const std::string& text, std::size_t& at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  int extra = lead >= 0xF0 && lead <= 0xF4   ? 3
+              : lead >= 0xE0 && lead <= 0xEF ? 2
+              : lead >= 0xC2 && lead <= 0xDF ? 1
+                                             : -1;
+  if (extra < 0 || at + extra >= text.size()) {
+    ++at;
+    return 0xFFFD;
   }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  char32_t cp = lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[at + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++at;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  const char32_t min = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++at;
+    return 0xFFFD;
+  }
+  at += extra + 1;
+  return cp;
+}
+
+// Sort weight of every character past ASCII: its Windows-1251 code, the
+// order the names have on the systems the tool is made for ("ё", "№", "–"
+// and "—" before the Cyrillic letters). A character that code page lacks
+// comes after all of them, by its code point.
+const std::unordered_map<char32_t, unsigned>& Cp1251Weights() {
+  static const std::unordered_map<char32_t, unsigned> weights = [] {
+    std::unordered_map<char32_t, unsigned> map;
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::string utf8 =
+          Cp1251ToUtf8(std::string(1, static_cast<char>(byte)));
+      std::size_t at = 0;
+      const char32_t cp = DecodeUtf8(utf8, at);
+      if (cp != 0xFFFD) map.emplace(cp, byte);
+    }
+    return map;
+  }();
+  return weights;
+}
+
+// Weight of the character at `at` (advanced past it): ASCII letters folded
+// to upper case, other ASCII by code, the rest as above; a byte that starts
+// no valid UTF-8 character weighs by itself after everything else.
+unsigned NextWeight(const std::string& text, std::size_t& at) {
+  const unsigned char first = static_cast<unsigned char>(text[at]);
+  if (first < 0x80) {
+    ++at;
+    return (first >= 'a' && first <= 'z') ? first - ('a' - 'A') : first;
+  }
+  const std::size_t start = at;
+  const char32_t cp = DecodeUtf8(text, at);
+  if (cp == 0xFFFD && at == start + 1) return 0x220000 + first;
+  const auto& weights = Cp1251Weights();
+  const auto found = weights.find(cp);
+  return found != weights.end() ? found->second : 0x100 + cp;
+}
+
+}  // namespace
+
+int CompareListText(const std::string& a, const std::string& b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const unsigned x = NextWeight(a, i);
+    const unsigned y = NextWeight(b, j);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i == a.size() && j == b.size()) return 0;
+  return i == a.size() ? -1 : 1;
 }
 
 void SortListItems(std::vector<ListItem>& items) {

@@ -131,7 +131,9 @@ std::string FormatListDate(int year, int month, int day, int hour, int minute);
 std::string OrderKey(const std::string& file_name);
 
 // Comparison of ListView_FileListCompare: ASCII letters folded to one case,
-// all other bytes by code. Negative, zero or positive.
+// every other character by its Windows-1251 code (names are UTF-8 here), so
+// names sort as on the Russian systems the tool is made for. Negative, zero
+// or positive.
 int CompareListText(const std::string& a, const std::string& b);
 
 // The three stable sorts: by caption, then level key, then order key. The

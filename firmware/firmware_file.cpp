@@ -115,17 +115,24 @@ LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {
   };
   Span spans[2] = {};
   int span_count = 0;
+  // Bytes the file must hold for its program, for its settings (0: that
+  // area is not marked).
+  std::size_t program_end = 0, settings_end = 0;
   const KindLayout* layout = header_got > 0 ? LayoutOf(header.kind()) : nullptr;
   if (layout != nullptr && header.HasProgram(*layout) &&
       header.settings_mark() == 0) {
     spans[span_count++] = {0, 0, layout->ProgramFileSize()};
+    program_end = layout->ProgramFileSize();
   } else if (layout != nullptr && header.HasProgram(*layout) &&
              header.HasSettings()) {
     spans[span_count++] = {0, 0, layout->FullFileSize()};
+    program_end = layout->ProgramFileSize();
+    settings_end = layout->FullFileSize();
   } else if (layout != nullptr && IsSettingsOnly(header)) {
     spans[span_count++] = {0, 0, kHeaderSize};
     spans[span_count++] = {kHeaderSize, layout->SettingsOffset(),
                            kSettingsAreaSize};
+    settings_end = kSettingsFileSize;
   }
   if (span_count == 0) {
     std::fclose(f);
@@ -140,6 +147,10 @@ LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {
     result.got += ReadSome(f, image.data() + s.image_offset, s.count);
   }
   std::fclose(f);
+  result.program_marked = program_end > 0;
+  result.settings_marked = settings_end > 0;
+  result.program_whole = result.program_marked && result.got >= program_end;
+  result.settings_whole = result.settings_marked && result.got >= settings_end;
   if (result.got < result.expected) {
     result.status = LoadStatus::kShort;
     result.message = Format2(texts::kShortFile, std::to_string(result.expected),
@@ -148,6 +159,21 @@ LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {
   }
   result.status = LoadStatus::kOk;
   return result;
+}
+
+std::optional<std::string> UnwritableReason(const LoadResult& load,
+                                            bool program_selected,
+                                            bool settings_selected) {
+  if (load.status == LoadStatus::kCannotOpen) return load.message;
+  if (load.status != LoadStatus::kShort) return std::nullopt;
+  if (load.got < kHeaderSize) return load.message;
+  const bool program_cut = load.program_marked && !load.program_whole;
+  const bool settings_cut = load.settings_marked && !load.settings_whole;
+  if (program_selected && program_cut) return std::string(texts::kShortProgram);
+  if (settings_selected && settings_cut) {
+    return std::string(texts::kShortSettings);
+  }
+  return std::nullopt;
 }
 
 WriteResult WriteReadoutFile(const std::string& path,
@@ -159,12 +185,25 @@ WriteResult WriteReadoutFile(const std::string& path,
     result.message = texts::kUnknownKind;
     return result;
   }
-  ByteRun runs[2] = {};
+  // The header marks exactly the areas written: a read-out that began its
+  // settings phase and lost it must not leave a settings mark on a program
+  // file (the file would then be shorter than its header promises).
+  ImageHeader header = image.Header();
+  if (!with_program) {
+    header.bytes[kHdrExtraMark] = 0;
+    header.bytes[kHdrMarkA] = 0;
+    header.bytes[kHdrMarkB] = 0;
+  }
+  if (!with_settings) header.bytes[kHdrSettingsMark] = 0;
+  ByteRun runs[3] = {};
   std::size_t run_count = 0;
-  if (with_program)
-    runs[run_count++] = {image.data(), layout->ProgramFileSize()};
-  if (!with_program && with_settings)
-    runs[run_count++] = {image.data(), kHeaderSize};
+  if (with_program || with_settings) {
+    runs[run_count++] = {header.bytes.data(), kHeaderSize};
+  }
+  if (with_program) {
+    runs[run_count++] = {image.data() + kHeaderSize,
+                         layout->ProgramFileSize() - kHeaderSize};
+  }
   if (with_settings) {
     runs[run_count++] = {image.data() + layout->SettingsOffset(),
                          kSettingsAreaSize};

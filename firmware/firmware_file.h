@@ -24,7 +24,22 @@ struct LoadResult {
   std::size_t expected = 0;  // bytes the header promises
   std::size_t got = 0;       // bytes that were there
   std::string message;       // Russian text for the operator, empty on kOk
+  // The areas the header marks, and those of them the file holds whole (a
+  // short file may still hold one of them whole).
+  bool program_marked = false;
+  bool settings_marked = false;
+  bool program_whole = false;
+  bool settings_whole = false;
 };
+
+// Why a loaded file must not be written with these area buttons: an area
+// both marked and selected is cut short (the text names it), or the file
+// could not be opened; nullopt when every selected area is there whole.
+// An area that is cut but not selected is never written, so it does not
+// stop the others.
+std::optional<std::string> UnwritableReason(const LoadResult& load,
+                                            bool program_selected,
+                                            bool settings_selected);
 
 // Opens a firmware file for binary reading, or nullptr. Only a regular file
 // (or a link to one) is opened: a folder cannot be read, and a pipe or a

@@ -36,11 +36,35 @@ inline constexpr const char* kCmdOpenError = "Ошибка открытия фа
 inline constexpr const char* kCannotOpenPrefix = "Не удалось открыть файл ";
 inline constexpr const char* kShortFile =
     "Файл короче, чем указано в его заголовке: ожидалось %1 байт, в файле %2.";
+// A short file whose selected area is cut: the text names that area.
+inline constexpr const char* kShortProgram =
+    "Файл короче, чем указано в его заголовке: программа в нём неполная.";
+inline constexpr const char* kShortSettings =
+    "Файл короче, чем указано в его заголовке: настройки в нём неполные.";
 inline constexpr const char* kUnmarkedFile =
     "Заголовок файла не соответствует ни одному виду прошивки БОИ Zarvel.";
 inline constexpr const char* kCannotCreatePrefix = "Не удалось создать файл ";
 inline constexpr const char* kCannotWritePrefix = "Не удалось записать файл ";
 inline constexpr const char* kCannotReplacePrefix = "Не удалось заменить файл ";
+// A write failure message is one of the prefixes, the path, kReasonSeparator
+// and the reason, so the operator knows what to do about it.
+inline constexpr const char* kReasonSeparator = ": ";
+inline constexpr const char* kReasonNoSpace = "нет места на диске";
+inline constexpr const char* kReasonNoAccess = "нет прав доступа";
+inline constexpr const char* kReasonReadOnlyFs =
+    "диск доступен только для чтения";
+inline constexpr const char* kReasonNoFolder = "папка не найдена";
+inline constexpr const char* kReasonNameTooLong = "слишком длинное имя";
+inline constexpr const char* kReasonLinkLoop =
+    "слишком много символических ссылок";
+inline constexpr const char* kReasonSystemCode = "ошибка системы, код ";
+// Refusals of a target that must not be replaced.
+inline constexpr const char* kReasonReadOnlyFile =
+    "файл только для чтения (нет прав на запись в него)";
+inline constexpr const char* kReasonIsFolder = "это папка";
+inline constexpr const char* kReasonNotRegular =
+    "это не обычный файл (устройство, канал или сокет)";
+inline constexpr const char* kNoFileName = "Не задано имя файла.";
 inline constexpr const char* kUnknownKind = "Неизвестный вид БОИ.";
 
 // tavlin-cli inspect: the report on one firmware file.

@@ -1,6 +1,7 @@
 #include "link/find_zarvel.h"
 
 #include <memory>
+#include <optional>
 
 #include "link/bootloader.h"
 #include "link/search_texts.h"
@@ -41,14 +42,16 @@ void UploadPath(SearchWindow& window, const JobEnvironment& env,
   }
 
   const LoadResult load = window.LoadImage();
-  if (load.status == LoadStatus::kCannotOpen ||
-      load.status == LoadStatus::kShort) {
-    // The file vanished or was cut since it was chosen. Writing it would
-    // erase the unit and leave it half programmed, so the search stops here
-    // with the loader's reason. No closing command: the unit stays in its
-    // bootloader for the next attempt with a sound file.
+  const std::optional<std::string> unwritable = UnwritableReason(
+      load, window.ProgramSelected(), window.SettingsSelected());
+  if (unwritable) {
+    // The file vanished, or an area it is to write is cut short. Writing it
+    // would erase the unit and leave it half programmed, so the search
+    // stops here with the reason. A cut area that is not selected stops
+    // nothing: it is not written. No closing command: the unit stays in
+    // its bootloader for the next attempt with a sound file.
     window.SetCmd(search_texts::kFileErrorCmd);
-    window.SetHint(load.message);
+    window.SetHint(*unwritable);
     bridge.Close();
     window.SetUploadDown(false);
     return;

@@ -38,7 +38,7 @@ class JobWindow {
   // Transfer buttons (down = armed or running) and area buttons.
   virtual void SetUploadDown(bool down) = 0;  // SpeedButton_Upload
   virtual bool UploadDown() const = 0;
-  virtual void SetReadDown(bool down) = 0;    // SpeedButton_Read
+  virtual void SetReadDown(bool down) = 0;  // SpeedButton_Read
   virtual bool ReadDown() const = 0;
   virtual bool ProgramSelected() const = 0;   // SpeedButton_PRG down
   virtual bool SettingsSelected() const = 0;  // SpeedButton_SET down
@@ -54,6 +54,14 @@ class JobWindow {
   // path, or nullopt when the operator cancelled.
   virtual std::optional<std::string> RunSaveDialog(
       const std::string& initial_folder) = 0;
+  // The save dialog after a read-out that failed but kept some areas whole:
+  // `title` says which area is missing from the file. A window without a
+  // title of its own shows the plain dialog.
+  virtual std::optional<std::string> RunPartialSaveDialog(
+      const std::string& initial_folder, const std::string& title) {
+    (void)title;
+    return RunSaveDialog(initial_folder);
+  }
   // A message box with an error text.
   virtual void ShowErrorMessage(const std::string& text) = 0;
 };

@@ -22,8 +22,9 @@ void TReadPRG_Base::Execute() {
   {
     BridgeCloser closer(bridge.get());
     Image.Clear();
-    if (WithProgram) complete = ReadProgram(*bridge);
-    if (complete && WithSettings) complete = ReadSettings(*bridge);
+    if (WithProgram) complete = ProgramComplete = ReadProgram(*bridge);
+    if (complete && WithSettings)
+      complete = SettingsComplete = ReadSettings(*bridge);
     // A failed read releases the bridge without the closing command.
     if (complete) SendClosing(*bridge);
   }
@@ -38,12 +39,21 @@ void TReadPRG_Base::ShowStart() {
 
 void TReadPRG_Base::ShowFinish(bool failed) {
   const std::string folder = window_.WorkDir();
+  const bool program = WithProgram && ProgramComplete;
+  const bool settings = WithSettings && SettingsComplete;
+  std::optional<std::string> path;
   if (!failed) {
-    if (std::optional<std::string> path = window_.RunSaveDialog(folder)) {
-      const WriteResult written = WriteReadoutFile(*path, Image, layout_.kind,
-                                                   WithProgram, WithSettings);
-      if (!written.ok) window_.ShowErrorMessage(written.message);
-    }
+    path = window_.RunSaveDialog(folder);
+  } else if (program || settings) {
+    path = window_.RunPartialSaveDialog(
+        folder, program ? treadprg_texts::kSaveWithoutSettings
+                        : treadprg_texts::kSaveWithoutProgram);
+  }
+  if (path) {
+    // The header marks only the areas written, whatever phases began.
+    const WriteResult written =
+        WriteReadoutFile(*path, Image, layout_.kind, program, settings);
+    if (!written.ok) window_.ShowErrorMessage(written.message);
   }
   window_.ListFolder(folder);
   window_.SetGaugeMax(100);

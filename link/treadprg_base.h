@@ -19,15 +19,20 @@ class TReadPRG_Base : public StatusReportThread {
   bool WithProgram = false;   // SpeedButton_PRG down at the start
   // The file being assembled, in the layout of a program + settings file.
   FirmwareImage Image;
+  // Areas that arrived whole.
+  bool ProgramComplete = false;
+  bool SettingsComplete = false;
 
   void Execute() final;
 
  protected:
   // Steps (window's thread).
   void ShowStart();
-  // `failed`: the read-out did not complete. Then no save dialog is offered
-  // and no file written (it would look like a whole image with zeros where
-  // data is missing), and the failure texts stay on screen.
+  // `failed`: the read-out did not complete; the failure texts stay on
+  // screen. An area that did not arrive whole is never written (it would
+  // look whole with zeros where data is missing); when a selected area did
+  // arrive whole, the save dialog is offered for the whole areas only,
+  // titled with what is missing, so minutes of reading are not lost.
   void ShowFinish(bool failed);
 
   // The variant's phases on an open bridge; false after a read failure,

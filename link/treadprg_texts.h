@@ -16,6 +16,12 @@ inline constexpr const char* kReadFailedAt = "Ошибка чтения по а�
 inline constexpr const char* kProgramReadFailed = "Ошибка чтения программы";
 inline constexpr const char* kSettingsReadFailed = "Ошибка чтения настроек";
 inline constexpr const char* kNothingToRead = "Не выбраны данные для чтения";
+// Title of the save dialog offered after a failed read-out for the areas
+// that arrived whole; it names what the file will lack.
+inline constexpr const char* kSaveWithoutSettings =
+    "Сохранить программу (настройки не прочитаны)";
+inline constexpr const char* kSaveWithoutProgram =
+    "Сохранить настройки (программа не прочитана)";
 inline constexpr const char* kNoFile = window_texts::kIdleCmd;
 inline constexpr const char* kNoFileHint = window_texts::kIdleHint;
 

@@ -44,9 +44,13 @@ struct JobEnvironment {
   // Optional: runs on the worker after a programming run's last successful
   // write and before its closing command, with the thread's own image and
   // the areas it wrote (tavlin-cli upload --verify reads them back here).
-  std::function<void(Bridge& bridge, const FirmwareImage& image,
-                     UnitKind kind, bool with_program, bool with_settings)>
+  std::function<void(Bridge& bridge, const FirmwareImage& image, UnitKind kind,
+                     bool with_program, bool with_settings)>
       before_close;
+  // Whether a programming run's finishing step holds its texts ("Отключите
+  // USB!" or the failure) on screen for its pause before the idle texts
+  // come back. The window does; the command line prints them and goes on.
+  bool hold_finish_texts = true;
 };
 
 // Base of TReadPRG_149, TReadPRG_2419, TWritePRG_149 and TWritePRG_2419.

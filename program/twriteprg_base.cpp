@@ -66,7 +66,7 @@ void TWritePRG_Base::ShowFinish(FinishKind kind) {
       window_.SetHint(program_texts::kUnplugHint);
       window_.RepaintMain();
     }
-    env_.clock->SleepMs(kFinishPauseMs);
+    if (env_.hold_finish_texts) env_.clock->SleepMs(kFinishPauseMs);
   }
   window_.SetGaugeMax(100);
   window_.SetGauge(0);

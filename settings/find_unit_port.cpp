@@ -15,6 +15,18 @@ std::string ChooseUnitPort(const std::vector<SerialDeviceEntry>& entries) {
   return found;
 }
 
+std::string ChooseUnitTty(const std::vector<TtyDeviceEntry>& entries) {
+  std::string found = settings_texts::kNoPort;
+  for (const auto& entry : entries) {
+    bool match = entry.usb_product == kUnitUsbProduct;
+    for (const std::string& name : entry.by_id) {
+      match = match || name.find(kUnitByIdPart) != std::string::npos;
+    }
+    if (match) found = entry.device;
+  }
+  return found;
+}
+
 std::string ComPortFromFriendlyName(const std::string& friendly_name) {
   const std::size_t at = friendly_name.find("COM");
   if (at == std::string::npos) return {};
@@ -22,7 +34,5 @@ std::string ComPortFromFriendlyName(const std::string& friendly_name) {
   const std::size_t length = friendly_name.size() - at - 1;
   return friendly_name.substr(at, length);
 }
-
-std::string FindUnitComPort() { return ChooseUnitPort(ListSerialDevices()); }
 
 }  // namespace tavlin

@@ -1,7 +1,5 @@
-// Serial devices on Linux: every tty under /sys/class/tty with a device
-// behind it, named by the USB interface and product strings of that device,
-// plus the names udev gives under /dev/serial/by-id.
-#include <algorithm>
+// The unit's port on Linux: a tty below the USB device of the unit's bridge
+// (sysfs), or named after it by udev (/dev/serial/by-id).
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How far up from a tty's device the USB device may sit. A USB serial
+// converter's tty device (.../1-2/1-2:1.0/ttyUSB0) sits below its interface
+// (1-2:1.0), and the interface just below the device (1-2).
+constexpr int kLevelsToUsbDevice = 4;
+
 std::string FirstLine(const fs::path& file) {
   std::ifstream in(file);
   std::string line;
@@ -20,49 +23,51 @@ std::string FirstLine(const fs::path& file) {
   return line;
 }
 
-// The interface string and the product string of the USB device above a
-// tty's device directory. A USB serial converter's tty sits one or two
-// levels below its interface, and the interface just below the device.
-std::string UsbNames(const fs::path& device_dir) {
-  std::string names;
+// The product string of the USB device above a tty's device folder: the
+// first folder up that has an idVendor file; "" when there is none (a
+// built-in serial port, a pseudo-terminal).
+std::string UsbProduct(const fs::path& device_dir) {
   std::error_code ec;
   fs::path dir = fs::canonical(device_dir, ec);
-  if (ec) return names;
-  for (int level = 0; level < 4 && !dir.empty(); ++level) {
-    for (const char* file : {"interface", "product"}) {
-      if (fs::exists(dir / file, ec)) {
-        const std::string line = FirstLine(dir / file);
-        if (!line.empty()) names += (names.empty() ? "" : " ") + line;
-      }
-    }
+  if (ec) return {};
+  for (int level = 0; level <= kLevelsToUsbDevice && !dir.empty(); ++level) {
+    if (fs::exists(dir / "idVendor", ec)) return FirstLine(dir / "product");
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
-  return names;
+  return {};
 }
 
 }  // namespace
 
-std::vector<SerialDeviceEntry> ListSerialDevices() {
-  std::map<std::string, std::string> names;  // device path -> names
+std::vector<TtyDeviceEntry> ListTtyDevices(const std::string& sys_root,
+                                           const std::string& by_id_dir) {
+  std::map<std::string, TtyDeviceEntry> ttys;  // by tty name ("ttyUSB0")
   std::error_code ec;
-  for (const auto& tty : fs::directory_iterator("/sys/class/tty", ec)) {
+  for (const auto& tty :
+       fs::directory_iterator(fs::path(sys_root) / "class" / "tty", ec)) {
     const fs::path device = tty.path() / "device";
     if (!fs::exists(device, ec)) continue;
-    names["/dev/" + tty.path().filename().string()] += UsbNames(device);
+    const std::string name = tty.path().filename().string();
+    ttys[name] = {"/dev/" + name, UsbProduct(device), {}};
   }
-  // udev writes spaces of the product string as underscores in these names.
-  for (const auto& link : fs::directory_iterator("/dev/serial/by-id", ec)) {
-    const fs::path target = fs::canonical(link.path(), ec);
+  // A by-id link leads to ../../ttyUSB0; it is matched by the tty's name,
+  // so the tree may be a copy anywhere.
+  for (const auto& link : fs::directory_iterator(by_id_dir, ec)) {
+    const fs::path target = fs::read_symlink(link.path(), ec);
     if (ec) continue;
-    std::string name = link.path().filename().string();
-    std::replace(name.begin(), name.end(), '_', ' ');
-    std::string& all = names[target.string()];
-    all += (all.empty() ? "" : " ") + name;
+    const std::string name = target.filename().string();
+    TtyDeviceEntry& entry = ttys[name];
+    if (entry.device.empty()) entry.device = "/dev/" + name;
+    entry.by_id.push_back(link.path().filename().string());
   }
-  std::vector<SerialDeviceEntry> entries;
-  for (auto& [device, name] : names) entries.push_back({device, name});
+  std::vector<TtyDeviceEntry> entries;
+  for (auto& [name, entry] : ttys) entries.push_back(std::move(entry));
   return entries;
+}
+
+std::string FindUnitComPort() {
+  return ChooseUnitTty(ListTtyDevices("/sys", "/dev/serial/by-id"));
 }
 
 }  // namespace tavlin

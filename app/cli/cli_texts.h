@@ -32,9 +32,19 @@ inline constexpr const char* kVerifyReadFailed =
     "Проверка не выполнена: ошибка чтения по адресу ";
 inline constexpr const char* kVerifyNotRun =
     "Проверка не выполнена: запись не дошла до конца.";
-inline constexpr const char* kOutIsFolder = "Путь для записи - это папка: ";
-inline constexpr const char* kOutFolderMissing =
-    "Папка для записи не найдена: ";
+// OUT cannot be written: the read-out does not start; the writer's reason
+// follows.
+inline constexpr const char* kOutUnusable = "Чтение не начато: ";
+// A failed read-out with --keep-complete: what was kept, and the dialog's
+// title that says what is missing.
+inline constexpr const char* kReadIncomplete = "Чтение не завершено: ";
+inline constexpr const char* kKeptComplete = "Целые области сохранены в файл: ";
+inline constexpr const char* kKeptProgramOnly =
+    "В файле только программа: настройки не прочитаны.";
+inline constexpr const char* kKeptSettingsOnly =
+    "В файле только настройки: программа не прочитана.";
+inline constexpr const char* kKeepCompleteHint =
+    "Прочитанные целиком области можно сохранить с ключом --keep-complete.";
 inline constexpr const char* kBadFaults = "Список сбоев: ";
 inline constexpr const char* kFaultsNeedSim =
     "Сбои задаются только для моста sim:...";

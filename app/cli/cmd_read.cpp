@@ -28,6 +28,9 @@ void AddReadCommand(CLI::App& app, int* exit_code) {
                 "Читать программу (без флагов: программу и настройки)");
   cmd->add_flag("--settings", args->job.settings,
                 "Читать настройки (без флагов: программу и настройки)");
+  cmd->add_flag("--keep-complete", args->job.keep_complete,
+                "При сбое чтения сохранить в файл области, прочитанные "
+                "целиком (код выхода 1)");
   cmd->add_option("--wait", args->job.wait_seconds, "Сколько секунд искать БОИ")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);

@@ -17,6 +17,7 @@ struct UploadArgs {
   LinkOptions link;
   bool program = false, no_program = false;
   bool settings = false, no_settings = false;
+  bool verify = false, no_verify = false;  // verified unless --no-verify
 };
 
 }  // namespace
@@ -38,8 +39,12 @@ void AddUploadCommand(CLI::App& app, int* exit_code) {
   auto* no_set = cmd->add_flag("--no-settings", args->no_settings,
                                "Не записывать настройки");
   set->excludes(no_set);
-  cmd->add_flag("--verify", args->job.verify,
-                "Прочитать записанное и сравнить с файлом");
+  auto* verify = cmd->add_flag(
+      "--verify", args->verify,
+      "Прочитать записанное и сравнить с файлом (по умолчанию)");
+  auto* no_verify =
+      cmd->add_flag("--no-verify", args->no_verify, "Не проверять записанное");
+  verify->excludes(no_verify);
   cmd->add_option("--wait", args->job.wait_seconds, "Сколько секунд искать БОИ")
       ->capture_default_str()
       ->check(CLI::NonNegativeNumber);
@@ -50,6 +55,7 @@ void AddUploadCommand(CLI::App& app, int* exit_code) {
     if (args->no_program) job.program = false;
     if (args->settings) job.settings = true;
     if (args->no_settings) job.settings = false;
+    job.verify = !args->no_verify;
     Link link;
     *exit_code = MakeLink(args->link, link, std::cerr);
     if (*exit_code != kExitOk) return;

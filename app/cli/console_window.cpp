@@ -94,9 +94,17 @@ void ConsoleWindow::SetStatusPanelVisible(bool visible) {
 }
 
 std::optional<std::string> ConsoleWindow::RunSaveDialog(const std::string&) {
-  // A failed read-out still offers the dialog; answering it would write a
-  // file of what was read so far over OUT, so the console cancels it.
+  // Offered after a sound read-out only; a failure seen before it still
+  // keeps OUT as it was.
   if (failure_seen_ || !save_path) return std::nullopt;
+  save_answered_ = true;
+  return save_path;
+}
+
+std::optional<std::string> ConsoleWindow::RunPartialSaveDialog(
+    const std::string&, const std::string& title) {
+  partial_title_ = title;
+  if (!keep_complete || !save_path) return std::nullopt;
   save_answered_ = true;
   return save_path;
 }

@@ -23,6 +23,9 @@ class ConsoleWindow final : public SearchWindow {
   bool program_selected = false;         // SpeedButton_PRG
   bool settings_selected = false;        // SpeedButton_SET
   std::optional<std::string> save_path;  // what the save dialog answers
+  // The dialog after a failed read-out that kept some areas whole is
+  // answered with save_path only when this is set (read --keep-complete).
+  bool keep_complete = false;
 
   // The worker has been started: failures seen from here on are the job's.
   void BeginJob();
@@ -34,6 +37,9 @@ class ConsoleWindow final : public SearchWindow {
   // Label_Cmd texts shown since BeginJob.
   const std::vector<std::string>& JobCmds() const { return job_cmds_; }
   bool SaveAnswered() const { return save_answered_; }
+  // The title of the dialog offered for the whole areas of a failed
+  // read-out; empty when none was offered.
+  const std::string& PartialSaveTitle() const { return partial_title_; }
   const std::vector<std::string>& Errors() const { return errors_; }
 
   // JobWindow.
@@ -61,6 +67,8 @@ class ConsoleWindow final : public SearchWindow {
   void ListFolder(const std::string&) override {}
   std::optional<std::string> RunSaveDialog(
       const std::string& initial_folder) override;
+  std::optional<std::string> RunPartialSaveDialog(
+      const std::string& initial_folder, const std::string& title) override;
   void ShowErrorMessage(const std::string& text) override;
 
   // SearchWindow.
@@ -94,6 +102,7 @@ class ConsoleWindow final : public SearchWindow {
   std::string failure_cmd_, failure_hint_;
   std::vector<std::string> job_cmds_;
   bool save_answered_ = false;
+  std::string partial_title_;
   std::vector<std::string> errors_;
 };
 

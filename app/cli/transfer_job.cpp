@@ -7,6 +7,7 @@
 #include "app/cli/cli_texts.h"
 #include "app/cli/commands.h"
 #include "app/cli/console_window.h"
+#include "firmware/atomic_file.h"
 #include "firmware/firmware_file.h"
 #include "link/bootloader.h"
 #include "link/find_zarvel.h"
@@ -145,29 +146,39 @@ class ConsoleLauncher final : public JobLauncher {
 
 enum class SearchEnd { kJobRan, kStopped, kTimedOut };
 
-// Arms Timer_FindZarvel as the transfer buttons do and runs its ticks one
-// interval apart until it stays off or `wait_seconds` have passed.
+// Arms Timer_FindZarvel as the transfer buttons do and runs its ticks until
+// it stays off or `wait_seconds` are used up. The window waits for the
+// timer's first tick; a command has no reason to, so the first attempt is
+// made at once and the next ones one interval apart, the last at N seconds
+// for --wait N (--wait 0: a single attempt).
 SearchEnd Search(ConsoleWindow& window, JobEnvironment& env, const JobIo& io,
                  int wait_seconds) {
   ConsoleLauncher launcher(window);
   env.launcher = &launcher;
   window.SetCmd(search_texts::kArmedCmd);
   window.SetHint(search_texts::kSearching);
-  window.SetSearchSeconds(0);
+  // The tick counts before it shows: from -1 its first attempt, made at
+  // once, shows 00:00, and every hint shows the time really searched.
+  window.SetSearchSeconds(-1);
   window.SetTimerEnabled(true);
   const std::uint64_t start = io.clock.NowMs();
   const std::uint64_t limit_ms =
       static_cast<std::uint64_t>(wait_seconds < 0 ? 0 : wait_seconds) * 1000;
-  while (window.TimerEnabled()) {
-    io.clock.SleepMs(kTimerIntervalMs);
-    if (io.clock.NowMs() - start > limit_ms) {
-      window.SetTimerEnabled(false);
-      return SearchEnd::kTimedOut;
-    }
+  SearchEnd end = SearchEnd::kTimedOut;
+  for (;;) {
     FindZarvelTimerTick(window, env);
+    if (!window.TimerEnabled()) {
+      end = window.JobStarted() ? SearchEnd::kJobRan : SearchEnd::kStopped;
+      break;
+    }
+    if (io.clock.NowMs() - start + kTimerIntervalMs > limit_ms) {
+      window.SetTimerEnabled(false);
+      break;
+    }
+    io.clock.SleepMs(kTimerIntervalMs);
   }
   env.launcher = nullptr;
-  return window.JobStarted() ? SearchEnd::kJobRan : SearchEnd::kStopped;
+  return end;
 }
 
 // Remembers how the last open of the bridge ended, so that a search that
@@ -266,6 +277,7 @@ JobEnvironment MakeEnv(const JobIo& io, InPlaceSynchronizer& sync,
   env.sync = &sync;
   env.bridges = &opens;
   env.clock = &io.clock;
+  env.hold_finish_texts = false;
   return env;
 }
 
@@ -288,7 +300,7 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
   // erases the unit, and a file that cannot be written whole must not.
   const LoadResult load = window.LoadImage();
   if (load.status == LoadStatus::kCannotOpen ||
-      load.status == LoadStatus::kShort) {
+      (load.status == LoadStatus::kShort && load.got < kHeaderSize)) {
     io.err << cli_texts::kFileUnusable << load.message << '\n';
     return kExitUsage;
   }
@@ -301,10 +313,21 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
   const ImageHeader header = window.Image().Header();
   const bool has_program = header.HasProgram(*layout);
   const bool has_settings = header.HasSettings();
-  window.program_selected = options.program.value_or(has_program);
-  window.settings_selected = options.settings.value_or(has_settings);
+  // Unless told, the areas the file holds whole are written, as the
+  // window's buttons are preset by the file's size: a file cut inside its
+  // settings writes its whole program.
+  window.program_selected =
+      options.program.value_or(has_program && load.program_whole);
+  window.settings_selected =
+      options.settings.value_or(has_settings && load.settings_whole);
   const bool write_program = window.program_selected && has_program;
   const bool write_settings = window.settings_selected && has_settings;
+  // A short file is refused only when an area it is to write is cut.
+  if (const std::optional<std::string> cut = UnwritableReason(
+          load, window.program_selected, window.settings_selected)) {
+    io.err << cli_texts::kFileUnusable << *cut << '\n';
+    return kExitUsage;
+  }
   if (!write_program && !write_settings) {
     io.err << cli_texts::kFileUnusable << cli_texts::kNoAreaToWrite << '\n';
     return kExitUsage;
@@ -363,17 +386,13 @@ int RunUpload(const UploadOptions& options, const JobIo& io) {
 }
 
 int RunRead(const ReadOptions& options, const JobIo& io) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(options.out, ec)) {
-    io.err << cli_texts::kOutIsFolder << options.out << '\n';
-    return kExitUsage;
-  }
-  // OUT is written only after the whole read-out: a folder that is not
-  // there is found before the unit is touched, not after minutes of reading.
-  const std::filesystem::path folder =
-      std::filesystem::path(options.out).parent_path();
-  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-    io.err << cli_texts::kOutFolderMissing << folder.string() << '\n';
+  // OUT is written only after the whole read-out: a name that cannot be
+  // written (a folder, a missing folder, a device, a read-only file, a
+  // name too long) is found before the unit is touched, not after minutes
+  // of reading.
+  const AtomicWriteResult target = CheckWriteTarget(options.out);
+  if (!target.ok) {
+    io.err << cli_texts::kOutUnusable << target.message << '\n';
     return kExitUsage;
   }
   ConsoleWindow window(io.out, io.err, io.terminal);
@@ -381,6 +400,7 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
   window.program_selected = neither || options.program;
   window.settings_selected = neither || options.settings;
   window.save_path = options.out;
+  window.keep_complete = options.keep_complete;
 
   InPlaceSynchronizer sync;
   OpenWatchFactory opens(io.bridges);
@@ -391,13 +411,26 @@ int RunRead(const ReadOptions& options, const JobIo& io) {
     return SearchFailure(end, window, io, opens, options.wait_seconds);
   }
   // The read-out thread writes OUT (through a temporary file renamed over
-  // it) only when the console answered its save dialog, which it does only
-  // when nothing failed; a failed write shows an error message.
+  // it) only when the console answered its save dialog, which it does when
+  // nothing failed, or with --keep-complete for the areas that arrived
+  // whole; a failed write shows an error message.
   if (!OnlyJobCmds(window, kSoundReadCmds) || window.FailureSeen() ||
       !window.SaveAnswered() || !window.Errors().empty()) {
     const std::string why = window.Errors().empty() ? FailureReason(window)
                                                     : window.Errors().back();
-    io.err << cli_texts::kReadFailed << why << '\n';
+    const bool kept = window.SaveAnswered() && window.Errors().empty();
+    io.err << (kept ? cli_texts::kReadIncomplete : cli_texts::kReadFailed)
+           << why << '\n';
+    if (kept) {
+      io.err << cli_texts::kKeptComplete << options.out << '\n'
+             << (window.PartialSaveTitle() ==
+                         treadprg_texts::kSaveWithoutSettings
+                     ? cli_texts::kKeptProgramOnly
+                     : cli_texts::kKeptSettingsOnly)
+             << '\n';
+    } else if (!window.PartialSaveTitle().empty()) {
+      io.err << cli_texts::kKeepCompleteHint << '\n';
+    }
     return kExitFailed;
   }
   io.out << cli_texts::kReadDone << options.out << '\n';

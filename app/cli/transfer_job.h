@@ -1,6 +1,7 @@
 // tavlin-cli upload and read: the window's jobs run on a console window.
-// The same device search as the window (one Timer_FindZarvel tick a
-// second through the clock), the same worker threads run in place.
+// The same device search tick as the window, one a second through the
+// clock, except that the first one runs at once; the same worker threads
+// run in place.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ struct UploadOptions {
   // Area buttons; nullopt: as the file holds.
   std::optional<bool> program;
   std::optional<bool> settings;
-  bool verify = false;
+  // Read the written areas back and compare them with the file.
+  bool verify = true;
   int wait_seconds = kDefaultWaitSeconds;
 };
 
@@ -39,6 +41,10 @@ struct ReadOptions {
   // Neither given: both areas.
   bool program = false;
   bool settings = false;
+  // After a failed read-out, write the areas that arrived whole into OUT
+  // (the exit code still reports the failure). Off: a failed read-out
+  // never creates or changes OUT.
+  bool keep_complete = false;
   int wait_seconds = kDefaultWaitSeconds;
 };
 

@@ -62,7 +62,9 @@ inline constexpr const char* kCloseWhileRunning =
     "рабочей программы. Закрыть?";
 
 // Start-up errors.
-inline constexpr const char* kErrorTitle = "Ошибка";
+// The error box is titled with the application's title, as the platform's
+// message box is.
+inline constexpr const char* kErrorTitle = kApplicationTitle;
 inline constexpr const char* kUnknownError = "Неизвестная ошибка.";
 
 }  // namespace tavlin::main_texts

@@ -465,7 +465,20 @@ bool TForm_PU_Main::SettingsSelected() const {
 std::optional<std::string> TForm_PU_Main::RunSaveDialog(
     const std::string& initial_folder) {
   if (deps_.save_dialog) return deps_.save_dialog(initial_folder);
-  QFileDialog dialog(this, Q(main_texts::kSaveTitle), Q(initial_folder));
+  return RunSaveDialogTitled(initial_folder, main_texts::kSaveTitle);
+}
+
+std::optional<std::string> TForm_PU_Main::RunPartialSaveDialog(
+    const std::string& initial_folder, const std::string& title) {
+  if (deps_.partial_save_dialog) {
+    return deps_.partial_save_dialog(initial_folder, title);
+  }
+  return RunSaveDialogTitled(initial_folder, title);
+}
+
+std::optional<std::string> TForm_PU_Main::RunSaveDialogTitled(
+    const std::string& initial_folder, const std::string& title) {
+  QFileDialog dialog(this, Q(title), Q(initial_folder));
   dialog.setObjectName("SaveDialog_zarvel");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -45,6 +45,11 @@ struct MainWindowDeps {
   // real dialog.
   std::function<std::optional<std::string>(const std::string& folder)>
       save_dialog;
+  // The save dialog for the whole areas of a failed read-out, with its
+  // title. Empty: a QFileDialog with that title.
+  std::function<std::optional<std::string>(const std::string& folder,
+                                           const std::string& title)>
+      partial_save_dialog;
   // An error message box. Empty: QMessageBox.
   std::function<void(const std::string& text)> error_box;
   // The question asked before closing under a running job. Empty: a
@@ -90,6 +95,8 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   void ListFolder(const std::string& folder) override;
   std::optional<std::string> RunSaveDialog(
       const std::string& initial_folder) override;
+  std::optional<std::string> RunPartialSaveDialog(
+      const std::string& initial_folder, const std::string& title) override;
   void ShowErrorMessage(const std::string& text) override;
 
   // --- SearchWindow ---
@@ -138,6 +145,9 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // SaveDialog_zarvel with `title`.
+  std::optional<std::string> RunSaveDialogTitled(
+      const std::string& initial_folder, const std::string& title);
   void BuildControls();
   void ReadSettings();
   void WriteSettings();

@@ -196,8 +196,7 @@ TEST_F(UploadOutcomeTest, FileGoneOrCutAfterChoosingErasesNothing) {
   const Case cases[] = {
       {"removed", 0, "Ошибка файла!", "Не удалось открыть файл %s"},
       {"cut to 1000 bytes", 1000, "Ошибка файла!",
-       "Файл короче, чем указано в его заголовке: ожидалось 61960 байт, в "
-       "файле 1000."},
+       "Файл короче, чем указано в его заголовке: программа в нём неполная."},
       // Shorter than the header itself: the header promises 8 bytes.
       {"cut to 4 bytes", 4, "Ошибка файла!",
        "Файл короче, чем указано в его заголовке: ожидалось 8 байт, в файле "
@@ -233,6 +232,48 @@ TEST_F(UploadOutcomeTest, FileGoneOrCutAfterChoosingErasesNothing) {
     EXPECT_FALSE(Received(kEraseSegmentCmd));
     EXPECT_FALSE(Received(kClosingCmd));
     EXPECT_TRUE(bridges_->unit().ProgramArea() == program_before);
+    EXPECT_FALSE(bridges_->AnyOpen());
+    window_.reset();
+  }
+}
+
+// An F149 file of 59912 bytes whose header also marks settings: its size
+// presets the program alone, and the whole program is written; asking for
+// the settings too stops the search with a text naming them.
+TEST_F(UploadOutcomeTest, ShortFileStopsOnlyWhenASelectedAreaIsCut) {
+  const std::string name = kF149File;
+  const std::vector<std::uint8_t> whole = ReadBytes(ExamplesDir() + "/" + name);
+  ASSERT_EQ(whole.size(), kF149Layout.FullFileSize());
+  const std::vector<std::uint8_t> cut(
+      whole.begin(), whole.begin() + kF149Layout.ProgramFileSize());
+  ASSERT_EQ(cut[kHdrSettingsMark], kSettingsMark);
+  for (bool with_settings : {false, true}) {
+    SCOPED_TRACE(with_settings);
+    UseWatchedUnit(kKindF149);
+    const std::vector<std::uint8_t> program_before =
+        bridges_->unit().ProgramArea();
+    const std::string path = start_dir_ + "/" + name;
+    WriteBytes(path, cut);
+    TForm_PU_Main& w = OpenIn(start_dir_);
+    DoubleClick(name);
+    EXPECT_TRUE(w.ProgramSelected());
+    EXPECT_FALSE(w.SettingsSelected());
+    if (with_settings) Click("SpeedButton_SET");
+    Click("SpeedButton_Upload");
+    w.Timer_FindZarvelTimer();
+    if (with_settings) {
+      EXPECT_EQ(w.Cmd(), "Ошибка файла!");
+      EXPECT_EQ(w.Hint(),
+                "Файл короче, чем указано в его заголовке: настройки в нём "
+                "неполные.");
+      EXPECT_FALSE(Received(kEraseSegmentCmd));
+      EXPECT_TRUE(bridges_->unit().ProgramArea() == program_before);
+    } else {
+      EXPECT_TRUE(Received(kEraseSegmentCmd));
+      EXPECT_TRUE(
+          bridges_->unit().ProgramArea() ==
+          std::vector<std::uint8_t>(cut.begin() + kHeaderSize, cut.end()));
+    }
     EXPECT_FALSE(bridges_->AnyOpen());
     window_.reset();
   }

@@ -1,7 +1,7 @@
 // Read-outs through the main window: the saved file holds the unit's memory
-// behind the header of the areas read; a failed read-out offers no file and
-// gives the window back with its texts; a file that cannot be written is
-// reported and costs no older file.
+// behind the header of the areas read; a failed read-out offers only the
+// areas that arrived whole and gives the window back with its texts; a file
+// that cannot be written is reported and costs no older file.
 #include <QAbstractButton>
 #include <QLabel>
 #include <filesystem>
@@ -92,7 +92,11 @@ TEST_F(ReadoutTest, SavedFileHoldsTheUnitsMemoryBehindItsHeader) {
   }
 }
 
-TEST_F(ReadoutTest, FailedReadOutOffersNoFileAndGivesTheWindowBack) {
+// A failed read-out keeps its failure texts and gives the window back. It
+// writes no area that did not arrive whole; when the program arrived whole
+// and the settings failed, the save dialog is offered for the program
+// alone, titled with what is missing.
+TEST_F(ReadoutTest, FailedReadOutKeepsOnlyTheWholeAreasAndGivesTheWindowBack) {
   struct Case {
     const char* name;
     UnitKind kind;
@@ -100,6 +104,7 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFileAndGivesTheWindowBack) {
     const char* cmd;
     const char* hint;
     bool searching;  // the search failed and goes on with the button down
+    bool program_kept = false;
   };
   const Case cases[] = {
       {"F149 program block at 0x1500 refused", kKindF149,
@@ -111,13 +116,13 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFileAndGivesTheWindowBack) {
        "short cmd=0x2A bytes=100 nth=3", kReadError,
        "Ошибка чтения по адресу1200", false},
       {"F149 second settings block refused", kKindF149, "refuse cmd=0x32 nth=2",
-       kReadError, "Ошибка чтения по адресу0080", false},
+       kReadError, "Ошибка чтения по адресу0080", false, true},
       {"F2419 program refused", kKindF2419, "refuse cmd=0x2A", kReadError,
        "Ошибка чтения программы", false},
       {"F2419 program stream short", kKindF2419, "short cmd=0x2A bytes=5000",
        kReadError, "Ошибка чтения программы", false},
       {"F2419 settings short", kKindF2419, "short cmd=0x32 bytes=1000",
-       kReadError, "Ошибка чтения настроек", false},
+       kReadError, "Ошибка чтения настроек", false, true},
       {"worker's handshake unanswered", kKindF149, "silence cmd=0x20 nth=2",
        kConnectError, "Недоступен режим программирования.\nПерезагрузите БОИ!",
        false},
@@ -129,8 +134,10 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFileAndGivesTheWindowBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseWatchedUnit(c.kind, c.faults);
-    save_answer_ = start_dir_ + "/never.zarvel";
+    const std::string out = start_dir_ + "/kept.zarvel";
+    save_answer_ = out;
     save_folders_.clear();
+    partial_save_titles_.clear();
     TForm_PU_Main& w = OpenIn(start_dir_);
     SelectAreas(true, true);
     // Appears only to a list read again after the run.
@@ -142,8 +149,18 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFileAndGivesTheWindowBack) {
 
     EXPECT_EQ(w.Cmd(), c.cmd);
     EXPECT_EQ(w.Hint(), c.hint);
-    EXPECT_TRUE(save_folders_.empty()) << "no save dialog";
-    EXPECT_EQ(Entries(start_dir_), before) << "no file written";
+    if (c.program_kept) {
+      EXPECT_EQ(partial_save_titles_,
+                std::vector<std::string>{
+                    "Сохранить программу (настройки не прочитаны)"});
+      EXPECT_EQ(save_folders_, std::vector<std::string>{start_dir_});
+      EXPECT_TRUE(ReadBytes(out) ==
+                  ExpectedFile(bridges_->unit(), true, false));
+      std::filesystem::remove(out);
+    } else {
+      EXPECT_TRUE(save_folders_.empty()) << "no save dialog";
+    }
+    EXPECT_EQ(Entries(start_dir_), before) << "no other file written";
     EXPECT_FALSE(Received(kClosingCmd));
     EXPECT_FALSE(w.StatusPanelVisible());
     EXPECT_TRUE(w.SettingsLinkEnabled());
@@ -177,40 +194,38 @@ TEST_F(ReadoutTest, BothAreaButtonsUpNeverConnects) {
   EXPECT_FALSE(bridges_->AnyOpen());
 }
 
-// The chosen target cannot be created: a message box names it, the window
-// ends as after a read-out, and a file already under that name keeps its
-// bytes.
-TEST_F(ReadoutTest, UnwritableTargetIsReportedAndKeepsAnOlderFile) {
+// The chosen target cannot be written: a message box names it with the
+// reason, the window ends as after a read-out, and what is under that name
+// stays as it was.
+TEST_F(ReadoutTest, UnwritableTargetIsReportedAndKeepsWhatIsThere) {
   struct Case {
     const char* what;
     const char* target;  // inside the start folder
-    bool existing;       // a file of that name is there before
+    bool folder;         // a folder of that name is there before
+    const char* message;
   };
   const Case cases[] = {
-      {"folder missing", "missing/unit.zarvel", false},
-      // The partial file's name is taken by a folder, so the new bytes have
-      // nowhere to go; the old file must survive that.
-      {"older file in place", "old.zarvel", true},
+      {"folder missing", "missing/unit.zarvel", false,
+       "Не удалось создать файл %s: папка не найдена"},
+      {"a folder under that name", "old.zarvel", true,
+       "Не удалось записать файл %s: это папка"},
   };
-  const std::vector<std::uint8_t> old_bytes = {1, 2, 3, 4, 5};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseWatchedUnit(kKindF149);
     const std::string target = start_dir_ + "/" + c.target;
-    if (c.existing) {
-      WriteBytes(target, old_bytes);
-      std::filesystem::create_directory(target + ".tavlin-part");
-    }
+    if (c.folder) std::filesystem::create_directories(target + "/inner");
     save_answer_ = target;
     errors_.clear();
     TForm_PU_Main& w = OpenIn(start_dir_);
     Click("SpeedButton_Read");
     w.Timer_FindZarvelTimer();
 
-    EXPECT_EQ(errors_,
-              std::vector<std::string>{"Не удалось создать файл " + target});
-    if (c.existing) {
-      EXPECT_EQ(ReadBytes(target), old_bytes);
+    std::string expected = c.message;
+    expected.replace(expected.find("%s"), 2, target);
+    EXPECT_EQ(errors_, std::vector<std::string>{expected});
+    if (c.folder) {
+      EXPECT_TRUE(std::filesystem::is_directory(target + "/inner"));
     } else {
       EXPECT_FALSE(std::filesystem::exists(target));
     }

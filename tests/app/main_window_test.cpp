@@ -1,8 +1,10 @@
 // The main window as the operator meets it: controls and texts, the
 // settings file, the transfer buttons, the settings link.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
 #include <QTreeView>
@@ -330,6 +332,27 @@ TEST_F(MainWindowTest, WorkerFacingMembersShowOnTheControls) {
   EXPECT_FALSE(w.ProgramSelected());
   w.ShowErrorMessage("Ошибка");
   EXPECT_EQ(errors_, std::vector<std::string>{"Ошибка"});
+}
+
+// The error box is titled with the application's title.
+TEST_F(MainWindowTest, ErrorBoxCarriesTheApplicationTitle) {
+  MainWindowDeps deps = Deps();
+  deps.error_box = nullptr;
+  window_ = std::make_unique<TForm_PU_Main>(deps);
+  QString title, text;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+        title = box->windowTitle();
+        text = box->text();
+        box->done(QMessageBox::Ok);
+      }
+    }
+  });
+  window_->ShowErrorMessage("Не удалось записать файл x: нет места на диске");
+  EXPECT_EQ(title.toStdString(), "Обновление ПО");
+  EXPECT_EQ(text.toStdString(),
+            "Не удалось записать файл x: нет места на диске");
 }
 
 }  // namespace

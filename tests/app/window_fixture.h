@@ -83,6 +83,12 @@ class WindowTest : public ::testing::Test {
       save_folders_.push_back(folder);
       return save_answer_;
     };
+    deps.partial_save_dialog = [this](const std::string& folder,
+                                      const std::string& title) {
+      partial_save_titles_.push_back(title);
+      save_folders_.push_back(folder);
+      return save_answer_;
+    };
     deps.error_box = [this](const std::string& text) {
       errors_.push_back(text);
     };
@@ -159,6 +165,7 @@ class WindowTest : public ::testing::Test {
 
   std::optional<std::string> save_answer_;
   std::vector<std::string> save_folders_;
+  std::vector<std::string> partial_save_titles_;
   std::vector<std::string> errors_;
   std::vector<std::string> questions_;
   bool close_answer_ = true;

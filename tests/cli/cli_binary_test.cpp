@@ -63,7 +63,16 @@ TEST(TavlinCli, ExitCodesOfUploadAndRead) {
       {"upload " + f149 + " --bridge bogus" + vc, 2, "bogus"},
       {"upload " + f149 + " --bridge usb --sim-faults " + refuse + vc, 2,
        "sim:"},
+      // The read-back runs unless --no-verify; --verify is still taken.
+      {"upload " + f149 + " --bridge sim:f149" + vc, 0, "Проверка пройдена"},
+      {"upload " + f149 + " --bridge sim:f149 --verify --no-verify" + vc, 2,
+       "--no-verify"},
       {"read", 2, "OUT"},
+      {"read " + dir.File("w0.zarvel") + " --wait 0 --bridge sim:f149" + vc, 0,
+       "сохранена"},
+      {"read " + dir.File("k.zarvel") + " --keep-complete --bridge sim:f149" +
+           vc,
+       0, "сохранена"},
       {"read " + dir.File("r.zarvel") + " --settings --bridge sim:f149" + vc, 0,
        "сохранена"},
   };
@@ -73,6 +82,11 @@ TEST(TavlinCli, ExitCodesOfUploadAndRead) {
     EXPECT_EQ(run.code, c.code) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
   }
+  // --no-verify skips the read-back.
+  const CliRun plain =
+      RunCli("upload " + f149 + " --no-verify --bridge sim:f149" + vc);
+  EXPECT_EQ(plain.code, 0) << plain.output;
+  EXPECT_EQ(plain.output.find("Проверка пройдена"), std::string::npos) << plain.output;
   // A settings-only read-out: header 0B 00 00 00 00 00 00 08 and 2048 bytes.
   const Bytes read = ReadBytes(dir.File("r.zarvel"));
   ASSERT_EQ(read.size(), 2056u);

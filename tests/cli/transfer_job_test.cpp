@@ -3,6 +3,7 @@
 #include "app/cli/transfer_job.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <sstream>
@@ -196,6 +197,48 @@ TEST_F(CliJob, UnusableFileExitsWithTwoAndNothingIsSent) {
   }
 }
 
+// A file cut inside an area is refused only when that area is to be
+// written: an F149 file of 59912 bytes marked for settings writes its whole
+// program by default, and is refused, naming the settings, when they are
+// asked for.
+TEST_F(CliJob, ShortFileIsRefusedOnlyWhenASelectedAreaIsCut) {
+  Bytes cut = MakeFile(kF149Layout, true, true);
+  cut.resize(kF149Layout.ProgramFileSize());
+  struct Case {
+    std::optional<bool> program, settings;
+    int code;
+  } cases[] = {
+      {{}, {}, kExitOk},         {true, {}, kExitOk},
+      {{}, true, kExitUsage},    {true, true, kExitUsage},
+      {false, true, kExitUsage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.program.value_or(2) << c.settings.value_or(2));
+    Unit(kKindF149);
+    const Bytes settings_before = sim_->unit().settings();
+    WriteBytes(dir_.File("cut.zarvel"), cut);
+    UploadOptions o;
+    o.file = dir_.File("cut.zarvel");
+    o.program = c.program;
+    o.settings = c.settings;
+    err_.str("");
+    EXPECT_EQ(RunUpload(o, Io()), c.code) << err_.str();
+    if (c.code == kExitOk) {
+      EXPECT_EQ(sim_->unit().ProgramArea(),
+                Bytes(cut.begin() + kHeaderSize, cut.end()));
+      EXPECT_EQ(sim_->unit().settings(), settings_before);
+    } else {
+      EXPECT_NE(err_.str().find("Файл нельзя загрузить: Файл короче, чем "
+                                "указано в его заголовке: настройки в нём "
+                                "неполные."),
+                std::string::npos)
+          << err_.str();
+      EXPECT_EQ(sim_->opens(), 0);
+    }
+  }
+}
+
 TEST_F(CliJob, VerifyReportsTheFirstByteTheUnitKeptWrong) {
   struct Case {
     UnitKind kind;
@@ -284,18 +327,128 @@ TEST_F(CliJob, FailedReadLeavesOutAsItWas) {
   }
 }
 
-TEST_F(CliJob, ReadIntoAFolderIsAUsageError) {
+// OUT is judged before the unit is touched: a name that cannot be written
+// ends the command with 2 and nothing read.
+TEST_F(CliJob, OutThatCannotBeWrittenIsAUsageError) {
   Unit(kKindF149);
-  ReadOptions o;
-  o.out = dir_.File("");
-  EXPECT_EQ(RunRead(o, Io()), kExitUsage);
-  // OUT in a folder that is not there: found before the unit is read.
-  o.out = dir_.File("gone/out.zarvel");
-  EXPECT_EQ(RunRead(o, Io()), kExitUsage);
-  EXPECT_NE(err_.str().find("Папка для записи не найдена: "),
-            std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(o.out));
+  WriteBytes(dir_.File("plain"), {0});
+  ASSERT_EQ(::mkfifo(dir_.File("fifo").c_str(), 0644), 0);
+  struct Case {
+    std::string out;
+    std::string said;
+  } cases[] = {
+      {"", "Чтение не начато: Не задано имя файла."},
+      {dir_.File(""), "это папка"},
+      {dir_.File("gone/out.zarvel"),
+       "Чтение не начато: Не удалось создать файл " +
+           dir_.File("gone/out.zarvel") + ": папка не найдена"},
+      {dir_.File("plain/out.zarvel"), "папка не найдена"},
+      {dir_.File("fifo"), "это не обычный файл"},
+      {dir_.File(std::string(256, 'n')), "слишком длинное имя"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    err_.str("");
+    ReadOptions o;
+    o.out = c.out;
+    EXPECT_EQ(RunRead(o, Io()), kExitUsage);
+    EXPECT_NE(err_.str().find(c.said), std::string::npos) << err_.str();
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_.File("fifo")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("gone")));
   EXPECT_EQ(sim_->opens(), 0);
+}
+
+// --keep-complete: a read-out whose settings failed after the whole program
+// arrived writes the program alone (its marks only), says what is missing
+// and still exits with 1. Without the flag, or when nothing arrived whole,
+// OUT stays as it was.
+TEST_F(CliJob, KeepCompleteWritesTheWholeAreasAndStillFails) {
+  struct Case {
+    UnitKind kind;
+    const char* faults;
+    bool keep;
+    bool written;
+  } cases[] = {
+      {kKindF149, "refuse cmd=0x32 nth=16", true, true},
+      {kKindF2419, "refuse cmd=0x32", true, true},
+      {kKindF149, "refuse cmd=0x32 nth=16", false, false},
+      {kKindF149, "refuse cmd=0x2A nth=5", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.faults << " keep=" << c.keep);
+    const KindLayout& layout = *LayoutOf(c.kind);
+    Unit(c.kind);
+    sim_->unit().LoadImage(ImageOf(MakeFile(layout, true, true, 5)));
+    Faults(c.faults);
+    ReadOptions o;
+    o.out = dir_.File("out.zarvel");
+    o.keep_complete = c.keep;
+    WriteBytes(o.out, {'o', 'l', 'd'});
+    err_.str("");
+    EXPECT_EQ(RunRead(o, Io()), kExitFailed);
+    if (c.written) {
+      EXPECT_EQ(ReadBytes(o.out), MakeFile(layout, true, false, 5));
+      EXPECT_NE(err_.str().find("Целые области сохранены в файл: " + o.out +
+                                "\nВ файле только программа: настройки не "
+                                "прочитаны.\n"),
+                std::string::npos)
+          << err_.str();
+    } else {
+      EXPECT_EQ(ReadBytes(o.out), (Bytes{'o', 'l', 'd'}));
+    }
+    EXPECT_NE(err_.str().find("Ошибка чтения"), std::string::npos);
+  }
+}
+
+// --wait 0 is one attempt, made at once; the first attempt of any wait is
+// made at once, and a sound upload holds no pause for the unplug request.
+TEST_F(CliJob, SearchTriesAtOnceAndUploadHoldsNoPause) {
+  Unit(kKindF149);
+  ReadOptions r;
+  r.out = dir_.File("out.zarvel");
+  r.wait_seconds = 0;
+  EXPECT_EQ(RunRead(r, Io()), kExitOk) << err_.str();
+  EXPECT_EQ(ReadBytes(r.out).size(), kF149Layout.FullFileSize());
+
+  // Every pause the job takes, in order, on the virtual clock.
+  class RecordingClock final : public Clock {
+   public:
+    explicit RecordingClock(VirtualClock& inner) : inner_(inner) {}
+    void SleepMs(std::uint32_t ms) override {
+      sleeps.push_back(ms);
+      inner_.SleepMs(ms);
+    }
+    std::uint64_t NowMs() const override { return inner_.NowMs(); }
+    std::vector<std::uint32_t> sleeps;
+
+   private:
+    VirtualClock& inner_;
+  };
+  for (int wait : {0, 10}) {
+    SCOPED_TRACE(wait);
+    Unit(kKindF149);
+    RecordingClock clock(clock_);
+    WriteBytes(dir_.File("in.zarvel"), MakeFile(kF149Layout, true, true));
+    UploadOptions o;
+    o.file = dir_.File("in.zarvel");
+    o.verify = false;
+    o.wait_seconds = wait;
+    out_.str("");
+    const std::uint64_t start = clock_.NowMs();
+    EXPECT_EQ(RunUpload(o, JobIo{out_, err_, false, clock, *sim_}), kExitOk)
+        << err_.str();
+    EXPECT_NE(out_.str().find("Поиск БОИ Zarvel... 00:00"), std::string::npos)
+        << out_.str();
+    EXPECT_NE(out_.str().find("Отключите USB!"), std::string::npos);
+    // No timer interval before the first attempt, no 2000 ms hold at the
+    // end: the run's time is the protocol's own.
+    for (std::uint32_t ms : clock.sleeps) {
+      EXPECT_NE(ms, 1000u);
+      EXPECT_NE(ms, 2000u);
+    }
+    EXPECT_LT(clock_.NowMs() - start, 1000u);
+  }
 }
 
 }  // namespace

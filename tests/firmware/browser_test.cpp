@@ -188,6 +188,25 @@ TEST(BrowserList, CompareFoldsOnlyAsciiLetters) {
   EXPECT_NE(CompareListText("Я", "я"), 0);
 }
 
+// Past ASCII the Windows-1251 code decides, not the UTF-8 bytes: "–", "—",
+// "ё" and "№" (0x96, 0x97, 0xB8, 0xB9) come before the Cyrillic letters
+// (0xC0..0xFF), "Ё" (0xA8) before "А", and "я" (0xFF) last of them.
+TEST(BrowserList, SortsInWindows1251CodeOrder) {
+  const std::vector<std::string> ordered = {"a", "z", "€", "–", "—", "Ё",
+                                            "ё", "№", "А", "Я", "а", "я"};
+  for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+    SCOPED_TRACE(ordered[i] + " < " + ordered[i + 1]);
+    EXPECT_LT(CompareListText(ordered[i], ordered[i + 1]), 0);
+    EXPECT_GT(CompareListText(ordered[i + 1], ordered[i]), 0);
+  }
+  // Characters the code page lacks, and bytes that are no UTF-8, come
+  // after every one it has; equal text compares equal.
+  EXPECT_LT(CompareListText("я", "漢"), 0);
+  EXPECT_LT(CompareListText("я", std::string("\xFF")), 0);
+  EXPECT_EQ(CompareListText("Прошивка ё", "Прошивка ё"), 0);
+  EXPECT_LT(CompareListText("Прошивка №1", "Прошивка А"), 0);
+}
+
 TEST(BrowserList, SortsParentFoldersThenFilesByKey) {
   std::vector<ListItem> items = {
       MakeFileItem("notes.zarvel", 10, "d"),

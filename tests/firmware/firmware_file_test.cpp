@@ -259,7 +259,10 @@ TEST(WriteReadoutFile, WritesTheAreasAskedForAndReadsBackTheSame) {
     FirmwareImage loaded;
     EXPECT_EQ(LoadImageFile(path, loaded).status, LoadStatus::kOk);
     EXPECT_EQ(loaded, buffer);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tavlin-part"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "only the file, no temporary one";
   }
 }
 
@@ -285,15 +288,15 @@ TEST(WriteReadoutFile, FailureKeepsAnExistingFileAndReportsWhy) {
        {dir.File("missing/x.zarvel"), dir.File("plainfile/x.zarvel")}) {
     WriteResult w = WriteReadoutFile(path, buffer, kKindF149, true, true);
     EXPECT_FALSE(w.ok);
-    EXPECT_EQ(w.message, "Не удалось создать файл " + path);
+    EXPECT_EQ(w.message,
+              "Не удалось создать файл " + path + ": папка не найдена");
   }
-  // The target is a folder: the rename fails; the temporary file goes.
+  // The target is a folder: refused, nothing replaced.
   std::filesystem::create_directories(dir.File("busy.zarvel/inner"));
   const std::string busy = dir.File("busy.zarvel");
   WriteResult w = WriteReadoutFile(busy, buffer, kKindF149, true, true);
   EXPECT_FALSE(w.ok);
-  EXPECT_EQ(w.message, "Не удалось заменить файл " + busy);
-  EXPECT_FALSE(std::filesystem::exists(busy + ".tavlin-part"));
+  EXPECT_EQ(w.message, "Не удалось записать файл " + busy + ": это папка");
   EXPECT_TRUE(std::filesystem::is_directory(busy + "/inner"));
 
   // A kind that no unit has writes nothing.
@@ -301,6 +304,59 @@ TEST(WriteReadoutFile, FailureKeepsAnExistingFileAndReportsWhy) {
   EXPECT_FALSE(w.ok);
   EXPECT_EQ(w.message, "Неизвестный вид БОИ.");
   EXPECT_EQ(ReadBytes(existing), old);
+}
+
+// Which selected areas a short file cannot give whole: only those stop a
+// write, each named.
+TEST(LoadImageFile, ShortFileNamesTheSelectedAreaThatIsCut) {
+  TempFolder dir;
+  constexpr const char* kProgramCut =
+      "Файл короче, чем указано в его заголовке: программа в нём неполная.";
+  constexpr const char* kSettingsCut =
+      "Файл короче, чем указано в его заголовке: настройки в нём неполные.";
+  const FirmwareImage full = ReadoutBuffer(kF149Layout, true, true);
+  const FirmwareImage settings_only = ReadoutBuffer(kF149Layout, false, true);
+  struct Case {
+    const char* what;
+    const FirmwareImage* image;
+    std::size_t size;  // bytes of the file kept
+    bool program_whole, settings_whole;
+    // UnwritableReason with {program}, {settings}, {both} selected.
+    const char* program_only;
+    const char* settings_only;
+    const char* both;
+  } cases[] = {
+      {"full file cut in its settings", &full, 59912, true, false, nullptr,
+       kSettingsCut, kSettingsCut},
+      {"full file cut in its program", &full, 30000, false, false, kProgramCut,
+       kSettingsCut, kProgramCut},
+      {"settings file cut", &settings_only, 1000, false, false, nullptr,
+       kSettingsCut, kSettingsCut},
+      {"whole full file", &full, 61960, true, true, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes(c.image->data(), c.image->data() + c.size);
+    if (c.image == &settings_only) {
+      bytes.assign(c.image->data(), c.image->data() + kHeaderSize);
+      bytes.insert(bytes.end(), c.image->data() + kF149Layout.SettingsOffset(),
+                   c.image->data() + kF149Layout.SettingsOffset() + c.size -
+                       kHeaderSize);
+    }
+    const std::string path = dir.Write("f.zarvel", bytes);
+    FirmwareImage image;
+    const LoadResult r = LoadImageFile(path, image);
+    EXPECT_EQ(r.program_whole, c.program_whole);
+    EXPECT_EQ(r.settings_whole, c.settings_whole);
+    auto reason = [&](bool p, bool s) {
+      const std::optional<std::string> why = UnwritableReason(r, p, s);
+      return why ? *why : std::string("-");
+    };
+    auto text = [](const char* t) { return std::string(t ? t : "-"); };
+    EXPECT_EQ(reason(true, false), text(c.program_only));
+    EXPECT_EQ(reason(false, true), text(c.settings_only));
+    EXPECT_EQ(reason(true, true), text(c.both));
+  }
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST(SettingsFile, WritesPlainUtf8AndReadsItBack) {
   AppSettings back = ReadSettingsFile(path, "/start");
   EXPECT_EQ(back.view_style, 3);
   EXPECT_EQ(back.work_dir, s.work_dir);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tavlin-part"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(SettingsFile, RewriteKeepsOtherSectionsAndKeys) {
@@ -113,14 +115,19 @@ TEST(SettingsFile, FailedWriteLeavesTheOldFile) {
   SettingsWriteResult r =
       WriteSettingsFile(dir.File("missing/Tavlin.ini"), {3, "/"});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.message,
-            "Не удалось создать файл " + dir.File("missing/Tavlin.ini"));
-  // The target is a folder: the rename fails and nothing is left behind.
+  EXPECT_EQ(r.message, "Не удалось создать файл " +
+                           dir.File("missing/Tavlin.ini") +
+                           ": папка не найдена");
+  // The target is a folder: refused, and nothing is left behind.
   std::filesystem::create_directories(dir.File("Tavlin.ini/x"));
   r = WriteSettingsFile(dir.File("Tavlin.ini"), {3, "/"});
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("Tavlin.ini/x")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("Tavlin.ini.tavlin-part")));
+  EXPECT_EQ(r.message, "Не удалось записать файл " + dir.File("Tavlin.ini") +
+                           ": это папка");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -417,6 +417,47 @@ TEST_F(FindZarvelTick, UnusableFileStopsTheSearchBeforeAnythingIsErased) {
   EXPECT_TRUE(launcher_.started.empty());
 }
 
+// A file shorter than its header promises stops the search only when an
+// area that is both marked and selected is cut; the hint names that area.
+// A 59912-byte F149 file marked for settings holds its whole program.
+TEST_F(FindZarvelTick, ShortFileStopsOnlyWhenASelectedAreaIsCut) {
+  struct Case {
+    bool program, settings;  // area buttons
+    const char* hint;        // nullptr: the programming thread starts
+  } cases[] = {
+      {true, false, nullptr},
+      {false, true,
+       "Файл короче, чем указано в его заголовке: настройки в нём неполные."},
+      {true, true,
+       "Файл короче, чем указано в его заголовке: настройки в нём неполные."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.program << c.settings);
+    launcher_.started.clear();
+    window_.upload_down = true;
+    window_.timer_enabled = true;
+    window_.program_selected = c.program;
+    window_.settings_selected = c.settings;
+    window_.load = LoadedFile(kKindF149);
+    window_.load.status = LoadStatus::kShort;
+    window_.load.expected = kF149Layout.FullFileSize();
+    window_.load.got = kF149Layout.ProgramFileSize();
+    window_.load.message = "короче";
+    window_.load.program_marked = window_.load.settings_marked = true;
+    window_.load.program_whole = true;
+    script_.handshake_reply = HandshakeReply(kKindF149);
+    Tick();
+    if (c.hint == nullptr) {
+      EXPECT_EQ(launcher_.started, std::vector<std::string>{"TWritePRG_149"});
+    } else {
+      EXPECT_TRUE(launcher_.started.empty());
+      EXPECT_EQ(window_.cmd, "Ошибка файла!");
+      EXPECT_EQ(window_.hint, c.hint);
+      EXPECT_FALSE(window_.upload_down);
+    }
+  }
+}
+
 TEST_F(FindZarvelTick, NeitherButtonDownReleasesTheBridgeAndStops) {
   Tick();
   EXPECT_FALSE(script_.open_now);

@@ -153,7 +153,11 @@ TEST_F(ReadoutTest, GaugeSequences) {
   }
 }
 
-TEST_F(ReadoutTest, FailedReadOutOffersNoFile) {
+// A failed read-out never writes an area that did not arrive whole. When
+// the program did arrive whole and the settings failed, the save dialog is
+// offered for the program alone, titled with what is missing, and the file
+// is a program file with the program's marks only.
+TEST_F(ReadoutTest, FailedReadOutOffersOnlyTheWholeAreas) {
   struct Case {
     const char* what;
     UnitKind thread_kind;
@@ -161,6 +165,7 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFile) {
     std::function<void(WorkerRig&)> fault;
     std::string cmd, hint;
     bool opened;
+    bool program_kept = false;
   };
   const Bytes refused{0x80, 0x7F};
   Bytes short_block{0x80, 0x01, 0, 0};
@@ -186,7 +191,7 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFile) {
        "Ошибка чтения!", "Ошибка чтения по адресу1500", true},
       {"settings block 3 missing", kKindF149, kKindF149,
        [](WorkerRig& r) { r.unit.Override(0x32, 3, {}); }, "Ошибка чтения!",
-       "Ошибка чтения по адресу0180", true},
+       "Ошибка чтения по адресу0180", true, true},
       {"short block with good status", kKindF149, kKindF149,
        [&](WorkerRig& r) { r.unit.Override(0x2A, 0, short_block); },
        "Ошибка чтения!", "Ошибка чтения по адресу1000", true},
@@ -200,15 +205,34 @@ TEST_F(ReadoutTest, FailedReadOutOffersNoFile) {
        "Ошибка чтения!", "Ошибка чтения программы", true},
       {"F2419 settings missing", kKindF2419, kKindF2419,
        [](WorkerRig& r) { r.unit.Override(0x32, 0, {}); }, "Ошибка чтения!",
-       "Ошибка чтения настроек", true},
+       "Ошибка чтения настроек", true, true},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "out.zarvel");
     WorkerRig rig(c.unit_kind);
     c.fault(rig);
     Arm(rig, true, true);
     Run(rig, c.thread_kind);
     EXPECT_EQ(rig.window.save_dialogs, 0) << c.what;
-    EXPECT_FALSE(SavedExists()) << c.what;
+    if (c.program_kept) {
+      const KindLayout& layout = *LayoutOf(c.unit_kind);
+      EXPECT_EQ(rig.window.partial_save_titles,
+                std::vector<std::string>{
+                    "Сохранить программу (настройки не прочитаны)"})
+          << c.what;
+      const Bytes file = Saved();
+      ASSERT_EQ(file.size(), layout.ProgramFileSize()) << c.what;
+      EXPECT_EQ(file[kHdrSettingsMark], 0) << c.what;
+      EXPECT_EQ(file[kHdrMarkA], layout.mark_a) << c.what;
+      EXPECT_EQ(file[kHdrMarkB], layout.mark_b) << c.what;
+      const auto unit_program =
+          rig.unit.program().begin() + (c.unit_kind == kKindF149 ? 0x1000 : 0);
+      EXPECT_TRUE(std::equal(file.begin() + 8, file.end(), unit_program))
+          << c.what;
+    } else {
+      EXPECT_TRUE(rig.window.partial_save_titles.empty()) << c.what;
+      EXPECT_FALSE(SavedExists()) << c.what;
+    }
     EXPECT_EQ(rig.window.cmd, c.cmd) << c.what;
     EXPECT_EQ(rig.window.hint, c.hint) << c.what;
     EXPECT_FALSE(rig.window.status_panel) << c.what;

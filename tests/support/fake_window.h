@@ -41,6 +41,9 @@ class FakeWindow : public SearchWindow {
   std::vector<std::string> error_messages;
   int save_dialogs = 0;
   std::optional<std::string> save_answer;  // what the save dialog returns
+  // Titles of the dialogs offered for the whole areas of a failed read-out
+  // (they answer save_answer too).
+  std::vector<std::string> partial_save_titles;
   int load_calls = 0;
 
   void SetCmd(const std::string& text) override {
@@ -61,7 +64,9 @@ class FakeWindow : public SearchWindow {
   int Gauge() const override { return gauge; }
   void SetStatusPanelVisible(bool visible) override { status_panel = visible; }
   bool StatusPanelVisible() const override { return status_panel; }
-  void SetSettingsLinkEnabled(bool enabled) override { settings_link = enabled; }
+  void SetSettingsLinkEnabled(bool enabled) override {
+    settings_link = enabled;
+  }
   bool SettingsLinkEnabled() const override { return settings_link; }
   void RepaintMain() override { ++repaints; }
   void SetUploadDown(bool down) override { upload_down = down; }
@@ -78,6 +83,11 @@ class FakeWindow : public SearchWindow {
   }
   std::optional<std::string> RunSaveDialog(const std::string&) override {
     ++save_dialogs;
+    return save_answer;
+  }
+  std::optional<std::string> RunPartialSaveDialog(
+      const std::string&, const std::string& title) override {
+    partial_save_titles.push_back(title);
     return save_answer;
   }
   void ShowErrorMessage(const std::string& text) override {
