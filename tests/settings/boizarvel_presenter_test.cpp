@@ -39,6 +39,38 @@ class NoPortSource : public SerialPortSource {
   std::unique_ptr<SerialPort> Create() override { return nullptr; }
 };
 
+// A port that opens but refuses the line settings or the time-outs, as a
+// file, a pipe or a device that is no serial port does.
+class NoLineSource : public SerialPortSource {
+ public:
+  class Port : public SerialPort {
+   public:
+    explicit Port(NoLineSource& source) : source_(source) {}
+    bool Open(const std::string&) override { return open_ = true; }
+    bool SetLine(const SerialLine&) override { return source_.line_ok; }
+    bool SetTimeouts(const SerialTimeouts&) override { return false; }
+    QueueCounts ClearErrors() override { return {}; }
+    void Purge() override {}
+    std::size_t Write(const std::uint8_t*, std::size_t count) override {
+      source_.written += count;
+      return count;
+    }
+    std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+
+   private:
+    NoLineSource& source_;
+    bool open_ = false;
+  };
+  std::string FindPort() override { return "/dev/odd"; }
+  std::unique_ptr<SerialPort> Create() override {
+    return std::make_unique<Port>(*this);
+  }
+  bool line_ok = false;
+  std::size_t written = 0;
+};
+
 std::vector<std::uint8_t> Frame(std::vector<std::uint8_t> bytes) {
   bytes.push_back(FrameCheckByte(bytes.data(), bytes.size()));
   return bytes;
@@ -159,6 +191,22 @@ TEST_F(PresenterTest, ConnectWithoutPortOrAnswerStaysDisconnected) {
     EXPECT_EQ(st.list_values[3], "");
     EXPECT_LT(clock.NowMs(), 400u);
     EXPECT_EQ(unit.FramesWith(0x14), 0);
+  }
+}
+
+TEST_F(PresenterTest, PortThatRefusesTheLineSettingsGetsNothingWritten) {
+  for (bool line_ok : {false, true}) {  // the line, then the time-outs
+    SCOPED_TRACE(line_ok);
+    VirtualClock clock;
+    NoLineSource ports;
+    ports.line_ok = line_ok;
+    RecordingView view;
+    BoiZarvelPresenter presenter(ports, clock, view, {});
+    EXPECT_EQ(presenter.SButton_ConnectClick(true), LinkOutcome::kNotAPort);
+    EXPECT_EQ(ports.written, 0u);
+    EXPECT_FALSE(presenter.port_open());
+    EXPECT_FALSE(presenter.state().connect_down);
+    EXPECT_EQ(presenter.state().date_time_label, "Нет связи!");
   }
 }
 
