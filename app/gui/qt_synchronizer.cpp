@@ -31,8 +31,7 @@ void QtSynchronizer::Run(const std::function<void()>& step) {
   }
   // The call carries no data of the worker's: the GUI thread takes the step
   // from the queue under the mutex.
-  QMetaObject::invokeMethod(this, &QtSynchronizer::RunNext,
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "RunNext", Qt::QueuedConnection);
   finished.wait();
 }
 

@@ -44,7 +44,10 @@ class QtSynchronizer final : public QObject, public Synchronizer {
     std::promise<void> done;
   };
   // GUI thread: runs (or drops) the oldest queued step, lets its worker go.
-  void RunNext();
+  // Invoked by name: the queued call is then built wholly inside Qt's
+  // library, so no memory the worker wrote is read by the GUI thread
+  // behind the race checker's back.
+  Q_INVOKABLE void RunNext();
 
   std::atomic<bool> shutting_down_{false};
   std::mutex mutex_;
