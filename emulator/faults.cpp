@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace tavlin {
 namespace {
@@ -175,6 +177,15 @@ FaultParseResult ParseFaults(std::string_view text) {
 }
 
 FaultParseResult LoadFaultFile(const std::string& path) {
+  // Only a regular file is read: a named pipe would hold the start until
+  // someone wrote into it, a device would never end.
+  std::error_code error;
+  if (std::filesystem::exists(path, error) &&
+      !std::filesystem::is_regular_file(path, error)) {
+    FaultParseResult result;
+    result.error = "Список неисправностей не является обычным файлом: " + path;
+    return result;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     FaultParseResult result;

@@ -161,6 +161,8 @@ void RunningUnit::Receive(const std::uint8_t* data, std::size_t count,
 void RunningUnit::Handle(const std::vector<std::uint8_t>& frame,
                          std::uint64_t now_ms) {
   frames_.push_back(frame);
+  // Frames of this link are at most 108 bytes, so a count bounds the bytes.
+  if (frames_.size() > kMaxFramesKept) frames_.pop_front();
   if (log_) {
     for (std::uint8_t b : frame) {
       char hex[4];

@@ -63,10 +63,13 @@ class RunningUnit final : public UnitEndpoint {
   UnitClockRecord ClockAt(std::uint64_t now_ms) const;
   void SetClock(const UnitClockRecord& record, std::uint64_t now_ms);
 
-  // Every whole frame received, in order (bad check bytes included).
-  const std::vector<std::vector<std::uint8_t>>& frames() const {
+  // Every whole frame received, in order (bad check bytes included): the
+  // latest kMaxFramesKept, as the bootloader keeps them, so a flooded
+  // tavlin-sim does not grow without end.
+  const std::deque<std::vector<std::uint8_t>>& frames() const {
     return frames_;
   }
+  static constexpr std::size_t kMaxFramesKept = 4096;
   // How many frames with command byte `cmd` were received.
   int FramesWith(std::uint8_t cmd) const;
   bool connected() const { return connected_; }
@@ -93,7 +96,7 @@ class RunningUnit final : public UnitEndpoint {
   bool clock_anchored_ = false;
   std::vector<std::uint8_t> rx_;
   std::deque<Pending> pending_;
-  std::vector<std::vector<std::uint8_t>> frames_;
+  std::deque<std::vector<std::uint8_t>> frames_;
   FaultSet faults_;
   std::uint32_t latency_ms_ = 2;
   bool connected_ = false;

@@ -109,7 +109,17 @@ int main(int argc, char** argv) {
   app.add_option("--reenter-after", reenter_after_ms,
                  "мс после команды завершения, через которые загрузчик "
                  "снова отвечает (как после перезапуска БОИ в режим "
-                 "загрузчика); без него — только после перезапуска эмулятора");
+                 "загрузчика); без него — только после перезапуска эмулятора")
+      // An unsigned option would take "-1" as a huge wait: only digits.
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            const bool digits =
+                !text.empty() &&
+                text.find_first_not_of("0123456789") == std::string::npos;
+            return digits ? std::string()
+                          : "нужно неотрицательное число миллисекунд: " + text;
+          },
+          "MS"));
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<tavlin::UnitEndpoint> unit;

@@ -133,12 +133,12 @@ CommandReply ReadReply(Bridge& bridge) {
   return reply;
 }
 
-void WriteFrame(Bridge& bridge, std::span<const std::uint8_t> frame) {
-  bridge.Write(frame.data(), frame.size());
+bool WriteFrame(Bridge& bridge, std::span<const std::uint8_t> frame) {
+  return bridge.Write(frame.data(), frame.size()) == frame.size();
 }
 
 CommandReply Exchange(Bridge& bridge, std::span<const std::uint8_t> frame) {
-  WriteFrame(bridge, frame);
+  if (!WriteFrame(bridge, frame)) return CommandReply{};
   return ReadReply(bridge);
 }
 
@@ -146,7 +146,7 @@ CommandReply ExchangeCheckErasedF149(Bridge& bridge, Clock& clock,
                                      const std::function<void()>& on_poll) {
   std::array<std::uint8_t, kCheckErasedF149Length> frame{};
   CheckErased(frame, kF149CheckStart, kF149CheckLength);
-  WriteFrame(bridge, frame);
+  if (!WriteFrame(bridge, frame)) return CommandReply{};
   AwaitReply(bridge, clock, kAwaitPolls, kLongPollMs, on_poll);
   return ReadReply(bridge);
 }

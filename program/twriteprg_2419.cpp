@@ -38,27 +38,40 @@ bool TWritePRG_2419::Transfer(Bridge& bridge) {
 
     // A failed erase or erase check is shown and the program is written all
     // the same: the unit's answer to the program frame decides the outcome.
+    // A frame the unit did not take in full is another matter: nothing more
+    // will go through, so the run ends there with the phase's failure texts
+    // (the reply that never came leaves its code at 00).
     std::size_t n = EraseProgramMemory(frame);
-    WriteFrame(bridge, std::span(frame.data(), n));
+    if (!WriteFrame(bridge, std::span(frame.data(), n))) {
+      PublishWriteFailure(F2419EraseFailureHint(CommandReply{}.code()));
+      return false;
+    }
     CommandReply reply = AwaitWithGauge(bridge, kLongPollMs, true);
     if (!reply.ok()) PublishWriteFailure(F2419EraseFailureHint(reply.code()));
 
     n = CheckErased(frame);
-    WriteFrame(bridge, std::span(frame.data(), n));
+    if (!WriteFrame(bridge, std::span(frame.data(), n))) {
+      PublishWriteFailure(F2419CheckFailureHint(CommandReply{}.code()));
+      return false;
+    }
     reply = AwaitWithGauge(bridge, kLongPollMs, true);
     if (!reply.ok()) PublishWriteFailure(F2419CheckFailureHint(reply.code()));
 
     BeginPhase(program_texts::kWritingProgram);
     WriteProgramArea(frame, Image.data() + kHeaderSize);
     Percent = 0;
-    WriteFrame(bridge, std::span(frame.data(), kProgramFrameHead));
-    for (int i = 0; i < kProgramFramePieces; ++i) {
-      WriteFrame(bridge, std::span(frame.data() + kProgramFrameHead +
-                                       kProgramFramePiece * i,
-                                   kProgramFramePiece));
+    bool sent = WriteFrame(bridge, std::span(frame.data(), kProgramFrameHead));
+    for (int i = 0; sent && i < kProgramFramePieces; ++i) {
+      sent = WriteFrame(bridge, std::span(frame.data() + kProgramFrameHead +
+                                              kProgramFramePiece * i,
+                                          kProgramFramePiece));
       PercentChanged = true;
       Percent = i;
       RunShowStatus();
+    }
+    if (!sent) {
+      PublishWriteFailure(F2419WriteFailureHint(CommandReply{}.code()));
+      return false;
     }
 
     BeginPhase(program_texts::kCheckingProgram);
@@ -74,7 +87,10 @@ bool TWritePRG_2419::Transfer(Bridge& bridge) {
     BeginPhase(program_texts::kWritingSettings);
     std::vector<std::uint8_t> frame(kWriteSettingsAreaLength);
     WriteSettingsArea(frame, Image.data() + layout_.SettingsOffset());
-    WriteFrame(bridge, frame);
+    if (!WriteFrame(bridge, frame)) {
+      PublishWriteFailure(F2419WriteFailureHint(CommandReply{}.code()));
+      return false;
+    }
     const CommandReply reply = AwaitWithGauge(bridge, kSettingsPollMs, false);
     if (!reply.ok()) {
       PublishWriteFailure(F2419WriteFailureHint(reply.code()));

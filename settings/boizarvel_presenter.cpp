@@ -89,18 +89,25 @@ LinkOutcome BoiZarvelPresenter::SButton_ConnectClick(bool now_down) {
   const std::string name = ports_.FindPort();
   const bool no_port = name == st::kNoPort;
   bool answered = false;
+  bool not_a_port = false;
   if (!no_port) {
     auto port = ports_.Create();
-    // A port that does not open ends like a unit that does not answer.
+    // A port that does not open ends like a unit that does not answer. One
+    // that opens but refuses the line settings or time-outs is no serial
+    // port at all: nothing is written to it.
     if (port && port->Open(name)) {
       port_ = std::move(port);
-      port_->SetLine(SerialLine{});
-      clock_.SleepMs(kSettleMs);
-      port_->SetTimeouts(SerialTimeouts{});
-      clock_.SleepMs(kSettleMs);
-      const QueueCounts counts = port_->ClearErrors();
-      if (counts.input != 0 || counts.output != 0) port_->Purge();
-      answered = ExchangeWithUnit(kCmdConnect, {});
+      not_a_port = !port_->SetLine(SerialLine{});
+      if (!not_a_port) {
+        clock_.SleepMs(kSettleMs);
+        not_a_port = !port_->SetTimeouts(SerialTimeouts{});
+      }
+      if (!not_a_port) {
+        clock_.SleepMs(kSettleMs);
+        const QueueCounts counts = port_->ClearErrors();
+        if (counts.input != 0 || counts.output != 0) port_->Purge();
+        answered = ExchangeWithUnit(kCmdConnect, {});
+      }
     }
   }
   if (answered) {
@@ -117,7 +124,8 @@ LinkOutcome BoiZarvelPresenter::SButton_ConnectClick(bool now_down) {
   state_.date_time_label = st::kNoLink;
   state_.connect_down = false;
   Render();
-  return no_port ? LinkOutcome::kNoPort : LinkOutcome::kRefused;
+  if (no_port) return LinkOutcome::kNoPort;
+  return not_a_port ? LinkOutcome::kNotAPort : LinkOutcome::kRefused;
 }
 
 bool BoiZarvelPresenter::BeginExchange() {
@@ -149,7 +157,9 @@ bool BoiZarvelPresenter::ExchangeWithUnit(
   port_->Write(buffer_.data(), command.request_length);
   clock_.SleepMs(kReplyPauseMs);
   buffer_.fill(0);
-  port_->Read(buffer_.data(), command.reply_length);
+  const std::size_t received =
+      port_->Read(buffer_.data(), command.reply_length);
+  if (received < command.record_end) return false;
   return ReplyAccepted(buffer_.data(), command.reply_length);
 }
 
@@ -198,6 +208,9 @@ LinkOutcome BoiZarvelPresenter::SButton_LoadBOIClick() {
 }
 
 LinkOutcome BoiZarvelPresenter::ReadIdentification() {
+  // Until both records have come in full, nothing read earlier stands for
+  // what the unit holds now: a save may not send it back as read.
+  crane_read_.reset();
   if (!ExchangeWithUnit(kCmdReadUnitIdent, {})) {
     Refused();
     return LinkOutcome::kRefused;
@@ -215,6 +228,7 @@ LinkOutcome BoiZarvelPresenter::ReadIdentification() {
 }
 
 LinkOutcome BoiZarvelPresenter::SButton_SaveBOIClick() {
+  last_save_ = SaveWritten{};
   if (!BeginExchange()) return LinkOutcome::kNotConnected;
 
   CraneIdentTexts texts{state_.n_kran,  state_.god_izg_kran, state_.grn,
@@ -258,6 +272,21 @@ LinkOutcome BoiZarvelPresenter::SButton_SaveBOIClick() {
       }
     }
   }
+  // The unit number goes only when unlocked, complete, and different in
+  // value from the number last read (0012345 equals 12345: not sent). It is
+  // checked with everything else before the first write: a save either
+  // sends all it has to or nothing.
+  bool send_number = false;
+  if (error.empty() && state_.n_boi_enabled && CharCount(state_.n_boi) == 7) {
+    const auto typed = ParseInteger(state_.n_boi);
+    const auto read = ParseInteger(state_.list_values[kRowUnitNumber]);
+    if (!typed || !read) {
+      error = InvalidIntegerMessage(
+          !typed ? state_.n_boi : state_.list_values[kRowUnitNumber]);
+    } else {
+      send_number = *typed != *read;
+    }
+  }
   if (!error.empty()) {
     Render();
     view_.ShowMessage(error);
@@ -267,27 +296,17 @@ LinkOutcome BoiZarvelPresenter::SButton_SaveBOIClick() {
     Refused();
     return LinkOutcome::kRefused;
   }
-
-  // The unit number goes only when unlocked, complete, and different in
-  // value from the number last read (0012345 equals 12345: not sent).
-  if (state_.n_boi_enabled && CharCount(state_.n_boi) == 7) {
-    const auto typed = ParseInteger(state_.n_boi);
-    const auto read = ParseInteger(state_.list_values[kRowUnitNumber]);
-    if (!typed || !read) {
-      Render();
-      view_.ShowMessage(InvalidIntegerMessage(
-          !typed ? state_.n_boi : state_.list_values[kRowUnitNumber]));
-      return LinkOutcome::kInvalidInput;
+  last_save_.crane = true;
+  last_save_.unit_number_due = send_number;
+  if (send_number) {
+    std::vector<std::uint8_t> number(9, 0);
+    number[0] = 0x08;
+    std::memcpy(number.data() + 1, state_.n_boi.data(), 7);
+    if (!ExchangeWithUnit(kCmdWriteUnitNumber, number)) {
+      Refused();
+      return LinkOutcome::kRefused;
     }
-    if (*typed != *read) {
-      std::vector<std::uint8_t> number(9, 0);
-      number[0] = 0x08;
-      std::memcpy(number.data() + 1, state_.n_boi.data(), 7);
-      if (!ExchangeWithUnit(kCmdWriteUnitNumber, number)) {
-        Refused();
-        return LinkOutcome::kRefused;
-      }
-    }
+    last_save_.unit_number = true;
   }
   state_.timer_running = true;
   return SButton_LoadBOIClick();

@@ -65,6 +65,8 @@ enum class LinkOutcome {
   kOk,
   kNotConnected,  // no open port: the connect button was reset
   kNoPort,        // connect found no port of the unit
+  kNotAPort,      // the port opened but refused the line settings: not a
+                  // serial port; nothing was sent
   kRefused,  // a reply was refused: "Ошибка связи!" (or "Нет связи!")
   kInvalidInput,  // typed text refused with a message, nothing sent
 };
@@ -103,9 +105,19 @@ class BoiZarvelPresenter {
   LinkOutcome Timer_BOIZarvelTimer();
   LinkOutcome SButton_SetTimeClick();
 
+  // What the last save wrote and the unit acknowledged; a save that fails
+  // after its first write tells the operator exactly what the unit took.
+  struct SaveWritten {
+    bool crane = false;            // the crane record (0x30)
+    bool unit_number_due = false;  // the unit number had to be sent
+    bool unit_number = false;      // the unit number (0x3A)
+  };
+  const SaveWritten& last_save() const { return last_save_; }
+
   // Steps 4 to 6 of the request/reply procedure on an open port: builds the
   // frame from `command` and `data` in `buffer_`, writes, pauses, reads.
-  // True when the reply is accepted; the reply is left in `buffer_`.
+  // True when the reply is accepted; the reply is left in `buffer_`. A
+  // reply that carries a record is refused when it arrives cut short.
   bool ExchangeWithUnit(const LinkCommand& command,
                         const std::vector<std::uint8_t>& data);
   const std::uint8_t* reply() const { return buffer_.data(); }
@@ -130,7 +142,9 @@ class BoiZarvelPresenter {
   std::array<std::uint8_t, kLinkBufferSize> buffer_{};
   // The crane record as last read: fields left as read go back as the unit
   // gave them, even when they hold no valid date or a byte with no character.
+  // Empty while the last identification read did not bring both records.
   std::optional<std::array<std::uint8_t, kCraneIdentSize>> crane_read_;
+  SaveWritten last_save_;
 };
 
 }  // namespace tavlin

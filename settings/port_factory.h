@@ -17,4 +17,14 @@ namespace tavlin {
 std::unique_ptr<SerialPortSource> MakeSerialPortSource(const std::string& spec,
                                                        Clock& clock);
 
+// What a port string given as a device path names, checked before anything
+// is opened: only a device can be the unit's port. A text file or a named
+// pipe would take the requests and, for a pipe, hand them back as replies.
+enum class PortPathKind {
+  kDevice,     // a character device (or a name the system resolves itself)
+  kMissing,    // nothing of that name
+  kNotDevice,  // a file, a folder, a pipe...
+};
+PortPathKind CheckPortPath(const std::string& spec);
+
 }  // namespace tavlin

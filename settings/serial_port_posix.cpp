@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ class PosixSerialPort final : public SerialPort {
     Close();
     fd_ = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return false;
+    // Only a character device can be a serial port: a file would keep the
+    // requests and a pipe would hand them back as the unit's replies.
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISCHR(info.st_mode)) {
+      Close();
+      return false;
+    }
     // The port is not shared, as with an exclusive open on Windows.
     ::ioctl(fd_, TIOCEXCL);
     return true;
@@ -69,7 +77,15 @@ class PosixSerialPort final : public SerialPort {
     termios tio{};
     if (fd_ < 0 || ::tcgetattr(fd_, &tio) != 0) return false;
     if (!ApplySerialLine(line, &tio)) return false;
-    return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
+    if (::tcsetattr(fd_, TCSANOW, &tio) == 0) return true;
+    // A pseudo-terminal (the emulated unit's) has no wire and so no parity
+    // bit: Linux drops PARENB from its settings and the C library then
+    // reports the change as refused. Everything else taken, it is a usable
+    // port; any other refusal is not.
+    termios now{};
+    if (::tcgetattr(fd_, &now) != 0) return false;
+    const tcflag_t ignored = PARENB | PARODD;
+    return (now.c_cflag & ~ignored) == (tio.c_cflag & ~ignored);
   }
 
   bool SetTimeouts(const SerialTimeouts& timeouts) override {

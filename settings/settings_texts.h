@@ -70,8 +70,20 @@ inline constexpr const char* kBadUnitNumber = "Номер БОИ: нужно р�
 // The command line's own texts.
 inline constexpr const char* kCliNoPort =
     "Порт БОИ Zarvel не найден (нет устройства «Zarvel USB Serial Port»)";
+// --port PATH that names nothing, or something other than a serial port.
+// %s is replaced by the path.
+inline constexpr const char* kCliPortMissing = "Порт %s не найден";
+inline constexpr const char* kCliNotAPort =
+    "%s не является последовательным портом";
 inline constexpr const char* kCliBothClockOptions =
     "Укажите либо --set-pc, либо --set, но не оба";
+// A save that failed after the unit took part of it.
+inline constexpr const char* kCliWrittenCrane = "В БОИ записаны данные крана";
+inline constexpr const char* kCliWrittenCraneAndNumber =
+    "В БОИ записаны данные крана и номер БОИ";
+inline constexpr const char* kCliNumberNotWritten = "Номер БОИ не записан";
+inline constexpr const char* kCliNotReadBack =
+    "Записанное не удалось считать обратно";
 inline constexpr const char* kCliSetShape =
     "--set: нужно время и дата в виде \"ЧЧ:ММ:СС ДД.ММ.ГГ\"";
 

@@ -28,14 +28,30 @@ class ConsoleView : public BoiZarvelView {
 class Session {
  public:
   explicit Session(const std::string& spec)
-      : ports_(MakeSerialPortSource(spec, RealClock())),
+      : spec_(spec),
+        ports_(MakeSerialPortSource(spec, RealClock())),
         presenter_(*ports_, RealClock(), view_, SystemLocalDateTime) {}
   ~Session() {
     if (presenter_.port_open()) presenter_.SButton_ConnectClick(false);
   }
 
-  // The exit code of a failed connect, or kExitOk.
-  int Open() { return ExitCode(presenter_.SButton_ConnectClick(true)); }
+  // The exit code of a failed connect, or kExitOk. A device path is
+  // checked first: a missing one or one that is no device is never opened.
+  int Open() {
+    if (!spec_.empty() && spec_ != "sim") {
+      switch (CheckPortPath(spec_)) {
+        case PortPathKind::kDevice:
+          break;
+        case PortPathKind::kMissing:
+          std::cerr << Format(st::kCliPortMissing, spec_) << "\n";
+          return kExitNoUnit;
+        case PortPathKind::kNotDevice:
+          std::cerr << Format(st::kCliNotAPort, spec_) << "\n";
+          return kExitUsage;
+      }
+    }
+    return ExitCode(presenter_.SButton_ConnectClick(true));
+  }
 
   int ExitCode(LinkOutcome outcome) {
     switch (outcome) {
@@ -44,6 +60,9 @@ class Session {
       case LinkOutcome::kNoPort:
         std::cerr << st::kCliNoPort << "\n";
         return kExitNoUnit;
+      case LinkOutcome::kNotAPort:
+        std::cerr << Format(st::kCliNotAPort, spec_) << "\n";
+        return kExitUsage;
       case LinkOutcome::kInvalidInput:
         return kExitUsage;
       case LinkOutcome::kNotConnected:
@@ -66,6 +85,15 @@ class Session {
   BoiZarvelPresenter& presenter() { return presenter_; }
 
  private:
+  // `format` with its one %s replaced by `text`.
+  static std::string Format(const char* format, const std::string& text) {
+    std::string out = format;
+    const auto at = out.find("%s");
+    if (at != std::string::npos) out.replace(at, 2, text);
+    return out;
+  }
+
+  std::string spec_;
   std::unique_ptr<SerialPortSource> ports_;
   ConsoleView view_;
   BoiZarvelPresenter presenter_;
@@ -130,6 +158,17 @@ int IdentSet(const IdentSetOptions& o) {
   if (o.maker) s.izg_kran = *o.maker;
   if (o.org) s.org_prog = *o.org;
   if (int rc = session.ExitCode(p.SButton_SaveBOIClick()); rc != kExitOk) {
+    // The save stopped after the unit took a record: say exactly which.
+    const auto& written = p.last_save();
+    if (written.crane) {
+      std::cerr << (written.unit_number ? st::kCliWrittenCraneAndNumber
+                                        : st::kCliWrittenCrane)
+                << "\n"
+                << (written.unit_number_due && !written.unit_number
+                        ? st::kCliNumberNotWritten
+                        : st::kCliNotReadBack)
+                << "\n";
+    }
     return rc;
   }
   session.PrintRows();

@@ -38,9 +38,16 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// `text` as UTF-8: as it is when valid, else read as Windows-1251.
+std::string DecodeText(const std::string& text) {
+  return IsValidUtf8(text) ? text : Cp1251ToUtf8(text);
+}
+
 // The file as UTF-8 lines; nullopt when it cannot be read. Files written by
-// earlier installations are Windows-1251: whatever is not valid UTF-8 is
-// taken as that.
+// earlier installations are Windows-1251: a name or a value that is not
+// valid UTF-8 is taken as that. The decision is made for each name and each
+// value on its own, so one odd byte in a value never turns the section's
+// or the key's UTF-8 name into something else.
 std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   // Only a regular file is read: a pipe of that name would hold the start
   // of the program until someone wrote into it.
@@ -52,12 +59,17 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   buf << in.rdbuf();
   std::string text = buf.str();
   if (text.compare(0, 3, kUtf8Bom) == 0) text.erase(0, 3);
-  if (!IsValidUtf8(text)) text = Cp1251ToUtf8(text);
   std::vector<std::string> lines;
   std::istringstream stream(text);
   std::string line;
   while (std::getline(stream, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!IsValidUtf8(line)) {
+      const std::size_t eq = line.find('=');
+      line = eq == std::string::npos ? DecodeText(line)
+                                     : DecodeText(line.substr(0, eq)) + "=" +
+                                           DecodeText(line.substr(eq + 1));
+    }
     lines.push_back(line);
   }
   return lines;
@@ -177,9 +189,11 @@ SettingsWriteResult WriteSettingsFile(const std::string& path,
   SetValue(lines, kKeyViewStyle,
            std::to_string(NormalizeViewStyle(settings.view_style)));
   // A line break in a folder name would cut the line in two and plant a
-  // stray line in the file; such a folder is not stored (the old value
-  // stays).
-  if (settings.work_dir.find_first_of("\r\n") == std::string::npos) {
+  // stray line in the file, and a name that is not UTF-8 (a Linux file name
+  // may hold any bytes) would read back as other characters: such a folder
+  // is not stored (the old value stays).
+  if (settings.work_dir.find_first_of("\r\n") == std::string::npos &&
+      IsValidUtf8(settings.work_dir)) {
     SetValue(lines, kKeyWorkDir, settings.work_dir);
   }
   std::string text;

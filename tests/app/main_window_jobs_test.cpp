@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
 
 #include "app/core/settings_file.h"
 #include "tests/app/window_fixture.h"
@@ -21,11 +22,16 @@ constexpr const char* kDoneHint =
 using JobWindowTest = WindowTest;
 
 // Runs queued events until `done` holds; the worker runs at full speed on a
-// virtual clock, so this ends within moments (bounded against a hang).
+// virtual clock, so this ends within moments. The bound against a hang is a
+// time on the real clock, generous enough for a slow machine or a race
+// checker's build: a count of event-loop calls says nothing about time.
 template <class Done>
 bool PumpUntil(Done done) {
-  for (int i = 0; i < 200000 && !done(); ++i)
+  constexpr auto kLimit = std::chrono::minutes(3);
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
   return done();
 }
 

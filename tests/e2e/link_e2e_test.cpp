@@ -114,5 +114,16 @@ TEST_F(LinkE2eTest, BadFaultListStopsTheSimulatorWithItsReason) {
   EXPECT_EQ(sim.Wait(3000), 2);
 }
 
+TEST_F(LinkE2eTest, NegativeReentryDelayIsRefused) {
+  for (const char* value : {"-1", "-5000", "abc"}) {
+    SCOPED_TRACE(value);
+    SimChild sim({"--reenter-after", value});
+    EXPECT_TRUE(sim.path().empty());
+    EXPECT_NE(sim.Wait(3000), 0);
+  }
+  SimChild sim({"--reenter-after", "0"});
+  EXPECT_FALSE(sim.path().empty());
+}
+
 }  // namespace
 }  // namespace tavlin

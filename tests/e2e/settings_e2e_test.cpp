@@ -1,11 +1,13 @@
 // The settings link end to end: tavlin-cli against tavlin-sim --mode run on a
 // real pseudo-terminal (raw mode, parity and stop bits, time-outs).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,10 +117,110 @@ TEST_F(SettingsE2eTest, SilentUnitOrMissingPortFailWithinTheTimeOuts) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   std::filesystem::remove(faults);
 
-  EXPECT_EQ(RunCli("ident --port /nonexistent/tty").exit_code, 1);
+  EXPECT_EQ(RunCli("ident --port /nonexistent/tty").exit_code, 3);
   EXPECT_EQ(
       RunCli("clock --set-pc --set '00:00:00 01.01.00' --port sim").exit_code,
       2);
+}
+
+// tavlin-sim --mode run with the fault list `text`.
+class FaultyUnit {
+ public:
+  explicit FaultyUnit(const std::string& text)
+      : path_((std::filesystem::temp_directory_path() /
+               ("tavlin_cut_" + std::to_string(getpid()) + ".txt"))
+                  .string()) {
+    FILE* f = std::fopen(path_.c_str(), "w");
+    if (f != nullptr) {
+      std::fputs(text.c_str(), f);
+      std::fclose(f);
+    }
+    sim_ = std::make_unique<SimChild>(RunMode({"--faults", path_}));
+  }
+  ~FaultyUnit() { std::filesystem::remove(path_); }
+  const std::string& pty() const { return sim_->path(); }
+
+ private:
+  std::string path_;
+  std::unique_ptr<SimChild> sim_;
+};
+
+TEST_F(SettingsE2eTest, IdentSetNeverWritesBackACutRecord) {
+  // The first crane record the unit sends is cut; the write is refused and
+  // the unit keeps its record, which the next (whole) read shows.
+  for (const char* bytes : {"3", "30", "106"}) {
+    SCOPED_TRACE(bytes);
+    FaultyUnit unit(std::string("short cmd=0x16 bytes=") + bytes + " nth=1\n");
+    ASSERT_FALSE(unit.pty().empty());
+    const testing_support::CliRun r = testing_support::RunCli(
+        "ident-set --port " + unit.pty() + " --make КС-9");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("Ошибка связи!"), std::string::npos) << r.output;
+    const testing_support::CliRun after = RunCli("ident --port " + unit.pty());
+    EXPECT_NE(after.output.find("Марка крана: КС-7001\n"), std::string::npos)
+        << after.output;
+    EXPECT_NE(after.output.find("Изготовитель: Завод подъёмных машин\n"),
+              std::string::npos);
+    EXPECT_NE(after.output.find("Дата установки РП: 05.11.09\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(SettingsE2eTest, IdentSetSaysWhichRecordTheUnitTook) {
+  FaultyUnit unit("refuse cmd=0x3A nth=1\n");
+  ASSERT_FALSE(unit.pty().empty());
+  const testing_support::CliRun r = testing_support::RunCli(
+      "ident-set --port " + unit.pty() + " --make КС-55 --unit-number 7654321");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.output.find("Ошибка связи!\nВ БОИ записаны данные крана\n"
+                          "Номер БОИ не записан\n"),
+            std::string::npos)
+      << r.output;
+  const testing_support::CliRun after = RunCli("ident --port " + unit.pty());
+  EXPECT_NE(after.output.find("Марка крана: КС-55\n"), std::string::npos);
+  EXPECT_NE(after.output.find("Номер БОИ: 1234567\n"), std::string::npos);
+}
+
+TEST_F(SettingsE2eTest, PortMustBeASerialDevice) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("tavlin_port_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string notes = (dir / "notes.txt").string();
+  {
+    FILE* f = std::fopen(notes.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("заметки\n", f);
+    std::fclose(f);
+  }
+  const std::string fifo = (dir / "pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string port;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {notes, 2, notes + " не является последовательным портом\n"},
+      {fifo, 2, fifo + " не является последовательным портом\n"},
+      {dir.string(), 2,
+       dir.string() + " не является последовательным портом\n"},
+      // A character device that is no terminal refuses the line settings.
+      {"/dev/null", 2, "/dev/null не является последовательным портом\n"},
+      {(dir / "absent").string(), 3,
+       "Порт " + (dir / "absent").string() + " не найден\n"},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    for (const char* command : {"ident", "clock", "ident-set --make КС-1"}) {
+      SCOPED_TRACE(c.port + " " + command);
+      const testing_support::CliRun r =
+          testing_support::RunCli(std::string(command) + " --port " + c.port);
+      EXPECT_EQ(r.exit_code, c.exit_code);
+      EXPECT_EQ(r.output, c.message);
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(std::filesystem::file_size(notes), std::string("заметки\n").size());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -149,6 +149,20 @@ TEST(RunningUnitTest, FaultsOnTheSettingsLink) {
   EXPECT_EQ(unit.Available(1202), 11u);
 }
 
+TEST(RunningUnitTest, KeepsOnlyTheLatestFramesWhenFlooded) {
+  RunningUnit unit;
+  const auto poll = Frame({0x80, 0x12});
+  std::vector<std::uint8_t> flood;
+  for (std::size_t i = 0; i < RunningUnit::kMaxFramesKept + 1000; ++i) {
+    flood.insert(flood.end(), poll.begin(), poll.end());
+  }
+  const auto last = Frame({0x80, 0x14});
+  flood.insert(flood.end(), last.begin(), last.end());
+  unit.Receive(flood.data(), flood.size(), 0);
+  EXPECT_EQ(unit.frames().size(), RunningUnit::kMaxFramesKept);
+  EXPECT_EQ(unit.frames().back(), last);
+}
+
 TEST(RunningUnitTest, MakeRunningUnitRefusesABadFaultFile) {
   std::string error;
   RunningUnitOptions options;

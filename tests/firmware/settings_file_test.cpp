@@ -47,6 +47,34 @@ TEST(SettingsFile, ReadsUtf8WithOrWithoutBomAndWindows1251) {
   }
 }
 
+TEST(SettingsFile, OneValueThatIsNotUtf8LosesNothingElse) {
+  TempFolder dir;
+  // A folder name with a byte that is no UTF-8 (a Linux name may hold any).
+  const std::string path = dir.WriteText(
+      "Tavlin.ini",
+      "[Настройки]\nВид списка файлов=0\n"
+      "Рабочая директория=/home/ivan/\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE8\n"
+      "[Другое]\nКлюч=значение\n");
+  AppSettings s = ReadSettingsFile(path, "/start");
+  EXPECT_EQ(s.view_style, 0);
+  // The odd value is read as Windows-1251, as earlier installations wrote.
+  EXPECT_EQ(s.work_dir, "/home/ivan/Прошивки");
+
+  // Such a folder is not stored; the rest is, in one section.
+  s.view_style = 2;
+  s.work_dir = "/home/ivan/\xFF\xFE";
+  ASSERT_TRUE(WriteSettingsFile(path, s).ok);
+  const std::string text = ReadText(path);
+  EXPECT_TRUE(IsValidUtf8(text)) << text;
+  EXPECT_EQ(text,
+            "[Настройки]\nВид списка файлов=2\n"
+            "Рабочая директория=/home/ivan/Прошивки\n"
+            "[Другое]\nКлюч=значение\n");
+  const AppSettings again = ReadSettingsFile(path, "/start");
+  EXPECT_EQ(again.view_style, 2);
+  EXPECT_EQ(again.work_dir, "/home/ivan/Прошивки");
+}
+
 TEST(SettingsFile, ViewStylesOtherThan023MeanDetails) {
   TempFolder dir;
   struct Case {

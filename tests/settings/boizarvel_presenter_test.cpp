@@ -39,6 +39,38 @@ class NoPortSource : public SerialPortSource {
   std::unique_ptr<SerialPort> Create() override { return nullptr; }
 };
 
+// A port that opens but refuses the line settings or the time-outs, as a
+// file, a pipe or a device that is no serial port does.
+class NoLineSource : public SerialPortSource {
+ public:
+  class Port : public SerialPort {
+   public:
+    explicit Port(NoLineSource& source) : source_(source) {}
+    bool Open(const std::string&) override { return open_ = true; }
+    bool SetLine(const SerialLine&) override { return source_.line_ok; }
+    bool SetTimeouts(const SerialTimeouts&) override { return false; }
+    QueueCounts ClearErrors() override { return {}; }
+    void Purge() override {}
+    std::size_t Write(const std::uint8_t*, std::size_t count) override {
+      source_.written += count;
+      return count;
+    }
+    std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+
+   private:
+    NoLineSource& source_;
+    bool open_ = false;
+  };
+  std::string FindPort() override { return "/dev/odd"; }
+  std::unique_ptr<SerialPort> Create() override {
+    return std::make_unique<Port>(*this);
+  }
+  bool line_ok = false;
+  std::size_t written = 0;
+};
+
 std::vector<std::uint8_t> Frame(std::vector<std::uint8_t> bytes) {
   bytes.push_back(FrameCheckByte(bytes.data(), bytes.size()));
   return bytes;
@@ -159,6 +191,22 @@ TEST_F(PresenterTest, ConnectWithoutPortOrAnswerStaysDisconnected) {
     EXPECT_EQ(st.list_values[3], "");
     EXPECT_LT(clock.NowMs(), 400u);
     EXPECT_EQ(unit.FramesWith(0x14), 0);
+  }
+}
+
+TEST_F(PresenterTest, PortThatRefusesTheLineSettingsGetsNothingWritten) {
+  for (bool line_ok : {false, true}) {  // the line, then the time-outs
+    SCOPED_TRACE(line_ok);
+    VirtualClock clock;
+    NoLineSource ports;
+    ports.line_ok = line_ok;
+    RecordingView view;
+    BoiZarvelPresenter presenter(ports, clock, view, {});
+    EXPECT_EQ(presenter.SButton_ConnectClick(true), LinkOutcome::kNotAPort);
+    EXPECT_EQ(ports.written, 0u);
+    EXPECT_FALSE(presenter.port_open());
+    EXPECT_FALSE(presenter.state().connect_down);
+    EXPECT_EQ(presenter.state().date_time_label, "Нет связи!");
   }
 }
 
@@ -377,6 +425,9 @@ TEST_F(PresenterTest, RefusedWriteAcknowledgementsStopTheSave) {
   EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kRefused);
   EXPECT_EQ(unit_.crane_ident().crane_number, 99);  // the record is stored
   EXPECT_EQ(unit_.unit_ident().unit_number, "1234567");
+  EXPECT_TRUE(presenter_.last_save().crane);
+  EXPECT_TRUE(presenter_.last_save().unit_number_due);
+  EXPECT_FALSE(presenter_.last_save().unit_number);
   EXPECT_EQ(s().date_time_label, "Ошибка связи!");
 }
 
@@ -434,13 +485,121 @@ TEST_F(PresenterTest, ClockPollShowsTheUnitClockAndThePcTime) {
   EXPECT_EQ(s().edit_time, "11:11:11");
 }
 
-TEST_F(PresenterTest, ClockReplyWithOnlyTheLeadByteIsAccepted) {
+TEST_F(PresenterTest, ClockReplyCutShortIsRefusedNotShownAsZeros) {
   ConnectOk();
-  Fault short_reply = MakeFault(FaultKind::kShort, 0x12);
-  short_reply.bytes = 1;
-  unit_.faults().Add(short_reply);
   EXPECT_EQ(presenter_.Timer_BOIZarvelTimer(), LinkOutcome::kOk);
-  EXPECT_EQ(s().date_time_label, "00:00:00  00.00.00");
+  for (std::size_t bytes : {1u, 9u}) {
+    SCOPED_TRACE(bytes);
+    Fault short_reply = MakeFault(FaultKind::kShort, 0x12, 0);
+    short_reply.bytes = bytes;
+    unit_.faults().Clear();
+    unit_.faults().Add(short_reply);
+    EXPECT_EQ(presenter_.Timer_BOIZarvelTimer(), LinkOutcome::kRefused);
+    EXPECT_EQ(s().date_time_label, "Ошибка связи!");
+    EXPECT_FALSE(s().timer_running);
+  }
+  // Only the check byte missing: the clock came in full.
+  Fault no_check = MakeFault(FaultKind::kShort, 0x12, 0);
+  no_check.bytes = 10;
+  unit_.faults().Clear();
+  unit_.faults().Add(no_check);
+  EXPECT_EQ(presenter_.Timer_BOIZarvelTimer(), LinkOutcome::kOk);
+  EXPECT_EQ(s().date_time_label.substr(10), "28.02.11");
+}
+
+TEST_F(PresenterTest, CutIdentificationRepliesAreRefusedAndNeverWrittenBack) {
+  // The crane record as the unit holds it, to see that nothing changed.
+  const CraneIdentRecord before = unit_.crane_ident();
+  struct Case {
+    std::uint8_t cmd;
+    std::size_t bytes;
+  } cases[] = {{0x14, 3}, {0x14, 60}, {0x14, 95},
+               {0x16, 3}, {0x16, 30}, {0x16, 106}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "cmd " << int(c.cmd) << " bytes " << c.bytes);
+    VirtualClock clock;
+    RunningUnit unit;
+    Fault cut = MakeFault(FaultKind::kShort, c.cmd, 1);
+    cut.bytes = c.bytes;
+    unit.faults().Add(cut);
+    EndpointPortSource ports(unit, clock);
+    RecordingView view;
+    BoiZarvelPresenter presenter(ports, clock, view, {});
+    EXPECT_EQ(presenter.SButton_ConnectClick(true), LinkOutcome::kRefused);
+    EXPECT_EQ(presenter.state().date_time_label, "Ошибка связи!");
+    EXPECT_FALSE(presenter.state().timer_running);
+    // The cut record is not shown: its rows stay empty.
+    const std::size_t first_row = c.cmd == 0x14 ? kRowUnitNumber : kRowMake;
+    const std::size_t last_row = c.cmd == 0x14 ? kRowCraneTypes : kRowOrg;
+    for (std::size_t row = first_row; row <= last_row; ++row) {
+      EXPECT_EQ(presenter.state().list_values[row], "") << row;
+    }
+    EXPECT_EQ(presenter.state().m_kran, "");
+    // A save from what the dialog shows now changes only what was typed,
+    // never zeros from the cut reply.
+    presenter.state().m_kran = "КС-9";
+    presenter.SButton_SaveBOIClick();
+    const CraneIdentRecord after = unit.crane_ident();
+    EXPECT_EQ(after.crane_number, before.crane_number);
+    EXPECT_EQ(after.year, before.year);
+    EXPECT_EQ(after.date, before.date);
+    EXPECT_EQ(after.maker, before.maker);
+    EXPECT_EQ(after.organisation, before.organisation);
+  }
+}
+
+TEST_F(PresenterTest, CutAcknowledgementsKeepTheSumRule) {
+  ConnectOk();
+  for (std::uint8_t cmd : {0x30, 0x38, 0x3A}) {
+    Fault only_lead = MakeFault(FaultKind::kShort, cmd);
+    only_lead.bytes = 1;
+    unit_.faults().Add(only_lead);
+  }
+  presenter_.sLabel8DblClick();
+  s().n_boi = "7654321";
+  s().n_kran = "77";
+  EXPECT_EQ(presenter_.SButton_SaveBOIClick(), LinkOutcome::kOk);
+  EXPECT_EQ(unit_.crane_ident().crane_number, 77);
+  EXPECT_EQ(unit_.unit_ident().unit_number, "7654321");
+  s().pc_time = false;
+  s().edit_time = "07:30:00";
+  s().edit_date = "01.06.12";
+  EXPECT_EQ(presenter_.SButton_SetTimeClick(), LinkOutcome::kOk);
+}
+
+TEST_F(PresenterTest, SaveChecksTheUnitNumberBeforeTheFirstWrite) {
+  struct Case {
+    const char* what;
+    const char* in_unit;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"number read empty", "", "7654321", "'' is not a valid integer value"},
+      {"number read not a number", "12a4567", "7654321",
+       "'12a4567' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualClock clock;
+    RunningUnit unit;
+    UnitIdentRecord ident = unit.unit_ident();
+    ident.unit_number = c.in_unit;
+    ASSERT_TRUE(unit.SetUnitIdent(ident));
+    EndpointPortSource ports(unit, clock);
+    RecordingView view;
+    BoiZarvelPresenter presenter(ports, clock, view, {});
+    ASSERT_EQ(presenter.SButton_ConnectClick(true), LinkOutcome::kOk);
+    presenter.sLabel8DblClick();
+    presenter.state().n_boi = c.typed;
+    presenter.state().m_kran = "КС-55";
+    EXPECT_EQ(presenter.SButton_SaveBOIClick(), LinkOutcome::kInvalidInput);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{c.message}));
+    EXPECT_EQ(unit.FramesWith(0x30), 0);
+    EXPECT_EQ(unit.FramesWith(0x3A), 0);
+    EXPECT_EQ(unit.crane_ident().make, "КС-7001");
+    EXPECT_FALSE(presenter.last_save().crane);
+  }
 }
 
 TEST_F(PresenterTest, SetTimeSendsTheTypedClock) {

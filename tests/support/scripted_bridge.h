@@ -35,6 +35,10 @@ struct ScriptedLink {
   // Called with each write; returns the bytes the unit sends back.
   std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)>
       responder;
+  // The unit takes this many writes and then stops taking bytes, as a unit
+  // halted mid-run: each later write waits out its write time-out (on the
+  // clock when set) and sends nothing. Negative: it never stops.
+  int writes_taken = -1;
 
   // Record.
   std::vector<WriteRecord> writes;
@@ -44,7 +48,8 @@ struct ScriptedLink {
   bool open = false;
   std::uint32_t read_timeout_ms = 0;
   std::uint32_t write_timeout_ms = 0;
-  int polls = 0;  // BytesWaiting calls
+  int polls = 0;           // BytesWaiting calls
+  int refused_writes = 0;  // writes after the unit stopped taking bytes
 
   // Writes after the handshake (the handshake being the first write).
   std::size_t WritesAfterHandshake() const {
@@ -91,6 +96,13 @@ class ScriptedBridge final : public Bridge {
     link_->write_timeout_ms = write_ms;
   }
   std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    if (link_->writes_taken >= 0 &&
+        link_->writes.size() >= static_cast<std::size_t>(link_->writes_taken)) {
+      if (link_->clock != nullptr)
+        link_->clock->Advance(link_->write_timeout_ms);
+      ++link_->refused_writes;
+      return 0;
+    }
     WriteRecord w{std::vector<std::uint8_t>(data, data + count),
                   link_->read_timeout_ms, link_->write_timeout_ms};
     if (link_->responder) {
