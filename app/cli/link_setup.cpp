@@ -11,8 +11,10 @@ namespace tavlin::cli {
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options) {
   command
-      .add_option("--bridge", options.bridge,
-                  "Мост: usb, tty:ПУТЬ, sim:f149, sim:f2419, sim:ТИП")
+      .add_option(
+          "--bridge", options.bridge,
+          "Мост: usb, usb:VID:PID, usb:desc=ОПИСАНИЕ, tty:ПУТЬ, sim:f149, "
+          "sim:f2419, sim:ТИП")
       ->capture_default_str();
   command.add_flag("--trace", options.trace,
                    "Показывать каждый кадр в шестнадцатеричном виде (stderr)");

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   tavlin::cli::AddUploadCommand(app, &exit_code);
   tavlin::cli::AddReadCommand(app, &exit_code);
   tavlin::cli::AddSettingsCommands(app, &exit_code);
+  tavlin::cli::AddListCommand(app, &exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
