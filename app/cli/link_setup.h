@@ -12,9 +12,16 @@
 
 namespace tavlin::cli {
 
+// The latency timer of tavlin-cli upload and read (see LinkOptions).
+inline constexpr int kCliLatencyMs = 16;
+
 struct LinkOptions {
   std::string bridge = "usb";
   bool trace = false;
+  // The bridge's latency timer in ms: how long the chip holds a short reply
+  // before it sends it. The window keeps the unit's 16 ms; the command
+  // line defaults to kCliLatencyMs.
+  int latency_ms = kCliLatencyMs;
   // For tests: time passes only when something waits, so the search's
   // seconds and the link's time-outs cost nothing.
   bool virtual_clock = false;
@@ -36,6 +43,7 @@ class Link {
   Clock* clock_ = nullptr;
   std::unique_ptr<BridgeFactory> backend_;
   std::unique_ptr<BridgeFactory> tracer_;
+  std::unique_ptr<BridgeFactory> latency_;
   BridgeFactory* bridges_ = nullptr;
 };
 
