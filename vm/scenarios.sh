@@ -1,0 +1,140 @@
+# Scenarios of the test guest, sourced by /init. Each runs tavlin-cli
+# against the emulated unit behind the USB bridge and calls `fail` for
+# every check that does not hold. The host answers two requests printed
+# on the console: "TAVLIN-UNPLUG" (pull the bridge out) and after it the
+# bridge is plugged in again.
+
+BRIDGE="usb:desc=QEMU USB SERIAL"
+F149=/files/f149.zarvel
+F2419=/files/f2419.zarvel
+# No run may hang: far beyond any sound run, short of the host's limit.
+CLI_LIMIT=150
+
+fail() {
+  echo "TAVLIN-CHECK FAIL: $*"
+  failed=1
+}
+
+now() { cut -d' ' -f1 /proc/uptime; }
+
+# tavlin-cli with its output in /tmp/cli.log (shown on the console too) and
+# its exit code in $rc.
+cli() {
+  timeout "$CLI_LIMIT" tavlin-cli "$@" >/tmp/cli.log 2>&1
+  rc=$?
+  sed 's/^/  | /' /tmp/cli.log
+}
+
+expect_rc() {
+  [ "$rc" = "$1" ] || fail "$2: exit $rc, expected $1"
+}
+
+expect_said() {
+  grep -q "$1" /tmp/cli.log || fail "$2: the output lacks \"$1\""
+}
+
+# True once /dev/ttyUSB0 exists and the kernel's ftdi_sio drives it: the
+# bridge was given back after a run (or plugged in again).
+wait_bound_tty() {
+  for _ in $(seq 150); do
+    if [ -e /dev/ttyUSB0 ]; then
+      driver=$(readlink -f /sys/bus/usb-serial/devices/ttyUSB0/driver)
+      [ "${driver##*/}" = ftdi_sio ] && return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+expect_tty_back() {
+  wait_bound_tty || fail "$1: /dev/ttyUSB0 is not back with ftdi_sio"
+}
+
+# Upload with verification, then a read-out compared with what the unit
+# must hold: the emulated unit started erased, so what comes back is what
+# was written (FILE.expected: the file less the bytes an upload skips).
+upload_and_read() {
+  file=$1
+  cli list
+  expect_rc 0 "list"
+  expect_said "${BRIDGE#usb:desc=}" "list"
+  expect_said "/dev/ttyUSB0" "list"
+  start=$(now)
+  cli upload "$file" --bridge "$BRIDGE" --verify --wait 30
+  echo "TAVLIN-TIME upload $(now) $start"
+  expect_rc 0 "upload"
+  expect_said "Проверка пройдена" "upload"
+  expect_tty_back "upload"
+  start=$(now)
+  cli read /tmp/read.zarvel --bridge "$BRIDGE" --wait 30
+  echo "TAVLIN-TIME read $(now) $start"
+  expect_rc 0 "read"
+  cmp "${file%.zarvel}.expected" /tmp/read.zarvel ||
+    fail "read: the read-out differs from the unit's memory"
+  expect_tty_back "read"
+}
+
+run_f149() { upload_and_read "$F149"; }
+run_f2419() { upload_and_read "$F2419"; }
+
+# The bridge is pulled out while the program is written: the upload ends
+# with the block's failure, in time, and the bridge comes back when it is
+# plugged in again.
+run_unplug() {
+  timeout "$CLI_LIMIT" tavlin-cli upload "$F2419" --bridge "$BRIDGE" \
+    --wait 30 >/tmp/cli.log 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q "Прогресс: 30 %" /tmp/cli.log && break
+    sleep 0.1
+  done
+  echo "TAVLIN-UNPLUG"
+  wait "$pid"
+  rc=$?
+  sed 's/^/  | /' /tmp/cli.log
+  expect_rc 1 "unplugged upload"
+  expect_said "Загрузка не выполнена: Ошибка" "unplugged upload"
+  expect_tty_back "replug"
+}
+
+# A user without rights to the USB device nodes (0600, root's) gets the
+# advice how to obtain them.
+run_nonroot() {
+  chmod 0600 /dev/bus/usb/*/*
+  echo "tech:x:1000:1000::/tmp:/bin/sh" >>/etc/passwd
+  echo "tech:x:1000:" >>/etc/group
+  timeout "$CLI_LIMIT" su -s /bin/sh tech -c \
+    "tavlin-cli upload $F149 --bridge '$BRIDGE' --wait 2" >/tmp/cli.log 2>&1
+  rc=$?
+  sed 's/^/  | /' /tmp/cli.log
+  expect_rc 1 "upload as a user"
+  expect_said "Нет доступа к USB-мосту БОИ" "upload as a user"
+  su -s /bin/sh tech -c "tavlin-cli list" >/tmp/cli.log 2>&1
+  rc=$?
+  sed 's/^/  | /' /tmp/cli.log
+  expect_rc 0 "list as a user"
+  expect_said "нет прав доступа" "list as a user"
+  expect_tty_back "user"
+}
+
+# A second tavlin-cli while the first holds the bridge: "busy" for the
+# second, the first goes on to success.
+run_busy() {
+  timeout "$CLI_LIMIT" tavlin-cli upload "$F2419" --bridge "$BRIDGE" \
+    --verify --wait 30 >/tmp/first.log 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q "Прогресс: 10 %" /tmp/first.log && break
+    sleep 0.1
+  done
+  cli upload "$F149" --bridge "$BRIDGE" --wait 1
+  expect_rc 1 "second upload"
+  expect_said "Мост БОИ занят другим подключением." "second upload"
+  wait "$pid"
+  rc=$?
+  cp /tmp/first.log /tmp/cli.log
+  sed 's/^/  | /' /tmp/cli.log
+  expect_rc 0 "first upload"
+  expect_said "Проверка пройдена" "first upload"
+  expect_tty_back "busy"
+}
