@@ -88,6 +88,7 @@ run_unplug() {
     grep -q "Прогресс: 30 %" /tmp/cli.log && break
     sleep 0.1
   done
+  echo
   echo "TAVLIN-UNPLUG"
   wait "$pid"
   rc=$?
@@ -118,16 +119,18 @@ run_nonroot() {
 }
 
 # A second tavlin-cli while the first holds the bridge: "busy" for the
-# second, the first goes on to success.
+# second, the first goes on to success. The unit answers the first's
+# program write late (the host gives it that fault), so the first holds the
+# bridge while the second searches.
 run_busy() {
   timeout "$CLI_LIMIT" tavlin-cli upload "$F2419" --bridge "$BRIDGE" \
     --verify --wait 30 >/tmp/first.log 2>&1 &
   pid=$!
   for _ in $(seq 600); do
-    grep -q "Прогресс: 10 %" /tmp/first.log && break
+    grep -q "Запись программы" /tmp/first.log && break
     sleep 0.1
   done
-  cli upload "$F149" --bridge "$BRIDGE" --wait 1
+  cli upload "$F149" --bridge "$BRIDGE" --wait 3
   expect_rc 1 "second upload"
   expect_said "Мост БОИ занят другим подключением." "second upload"
   wait "$pid"

@@ -4,6 +4,9 @@
 #include "app/cli/commands.h"
 
 int main(int argc, char** argv) {
+  // Each line reaches a log as it is written: whoever follows the log of a
+  // long upload sees its progress, not all of it at the end.
+  std::cout << std::unitbuf;
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
   app.require_subcommand(1);
   int exit_code = tavlin::cli::kExitOk;
