@@ -159,8 +159,11 @@ class Gadget {
     }
   }
 
+  // One packet per read, as the chip takes them: a read of more would wait
+  // for a short packet, and a frame of whole packets (a 128-byte settings
+  // block) would stay here until the next frame came.
   void HostToUnit() {
-    std::uint8_t buffer[4096];
+    std::uint8_t buffer[tavlin::kFt232rPacketSize];
     for (;;) {
       const ssize_t n = read(out_, buffer, sizeof buffer);
       if (n > 0) {

@@ -4,7 +4,17 @@
 # on the console: "TAVLIN-UNPLUG" (pull the bridge out) and after it the
 # bridge is plugged in again.
 
-BRIDGE="usb:desc=QEMU USB SERIAL"
+# QEMU's chip is named "QEMU USB SERIAL" and cannot be renamed; our own
+# (the gadget) carries the unit's description and needs no override.
+if [ "$(sed -n 's/.*tavlin\.bridge=\([^ ]*\).*/\1/p' /proc/cmdline)" = gadget ]; then
+  BRIDGE=usb
+  DESCRIPTION="USB Zarvel"
+  GADGET=1
+else
+  BRIDGE="usb:desc=QEMU USB SERIAL"
+  DESCRIPTION="QEMU USB SERIAL"
+  GADGET=0
+fi
 F149=/files/f149.zarvel
 F2419=/files/f2419.zarvel
 # No run may hang: far beyond any sound run, short of the host's limit.
@@ -57,7 +67,7 @@ upload_and_read() {
   file=$1
   cli list
   expect_rc 0 "list"
-  expect_said "${BRIDGE#usb:desc=}" "list"
+  expect_said "\"$DESCRIPTION\"" "list"
   expect_said "/dev/ttyUSB0" "list"
   start=$(now)
   cli upload "$file" --bridge "$BRIDGE" --verify --wait 30
@@ -74,6 +84,63 @@ upload_and_read() {
   expect_tty_back "read"
 }
 
+# The variant of the emulated unit each scenario talks to.
+variant_of() {
+  case "$1" in
+    f149 | nonroot) echo f149 ;;
+    *) echo f2419 ;;
+  esac
+}
+
+G=/sys/kernel/config/usb_gadget/zarvel
+
+# The unit's bridge as a gadget of this guest: tavlin-sim (VARIANT, MODE)
+# behind our FT232R, with the device descriptor a real bridge of the unit
+# has. The gadget is bound once its descriptors are written.
+start_gadget() {
+  faults=
+  if [ "$scenario" = busy ]; then
+    echo "delay cmd=0x28 ms=4000" >/tmp/faults.txt
+    faults="--faults /tmp/faults.txt"
+  fi
+  # shellcheck disable=SC2086
+  tavlin-sim --mode "$2" --variant "$1" --reenter-after 300 $faults \
+    >/tmp/sim.out 2>/tmp/sim.err &
+  for _ in $(seq 100); do [ -s /tmp/sim.out ] && break; sleep 0.1; done
+  mount -t configfs none /sys/kernel/config 2>/dev/null
+  mkdir -p "$G/strings/0x409" "$G/configs/c.1/strings/0x409" \
+    "$G/functions/ffs.zarvel"
+  echo 0x0403 >"$G/idVendor"
+  echo 0x6001 >"$G/idProduct"
+  echo 0x0600 >"$G/bcdDevice"
+  echo 0x0200 >"$G/bcdUSB"
+  echo "Zarvel" >"$G/strings/0x409/manufacturer"
+  echo "USB Zarvel" >"$G/strings/0x409/product"
+  echo "ZRV00001" >"$G/strings/0x409/serialnumber"
+  echo 90 >"$G/configs/c.1/MaxPower"
+  [ -e "$G/configs/c.1/ffs.zarvel" ] ||
+    ln -s "$G/functions/ffs.zarvel" "$G/configs/c.1/"
+  mkdir -p /dev/ffs
+  mount -t functionfs zarvel /dev/ffs 2>/dev/null
+  tavlin-gadget /dev/ffs "$(head -n 1 /tmp/sim.out)" >/tmp/gadget.out 2>&1 &
+  for _ in $(seq 100); do grep -q ready /tmp/gadget.out && break; sleep 0.1; done
+  echo dummy_udc.0 >"$G/UDC" ||
+    echo "gadget: $(cat /tmp/gadget.out /tmp/sim.err) $(ls /dev/ffs /sys/class/udc)"
+}
+
+# Pulls the bridge out and plugs it in again 2 s later: the host does it
+# to QEMU's chip (asked on the console), we unbind our own gadget.
+unplug_bridge() {
+  if [ "$GADGET" = 1 ]; then
+    echo "" >"$G/UDC"
+    sleep 2
+    echo dummy_udc.0 >"$G/UDC"
+  else
+    echo
+    echo "TAVLIN-UNPLUG"
+  fi
+}
+
 run_f149() { upload_and_read "$F149"; }
 run_f2419() { upload_and_read "$F2419"; }
 
@@ -88,8 +155,7 @@ run_unplug() {
     grep -q "Прогресс: 30 %" /tmp/cli.log && break
     sleep 0.1
   done
-  echo
-  echo "TAVLIN-UNPLUG"
+  unplug_bridge
   wait "$pid"
   rc=$?
   sed 's/^/  | /' /tmp/cli.log
