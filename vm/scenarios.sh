@@ -87,7 +87,7 @@ upload_and_read() {
 # The variant of the emulated unit each scenario talks to.
 variant_of() {
   case "$1" in
-    f149 | nonroot) echo f149 ;;
+    f149 | nonroot | latency) echo f149 ;;
     *) echo f2419 ;;
   esac
 }
@@ -126,6 +126,13 @@ start_gadget() {
   for _ in $(seq 100); do grep -q ready /tmp/gadget.out && break; sleep 0.1; done
   echo dummy_udc.0 >"$G/UDC" ||
     echo "gadget: $(cat /tmp/gadget.out /tmp/sim.err) $(ls /dev/ffs /sys/class/udc)"
+}
+
+stop_gadget() {
+  echo "" >"$G/UDC"
+  kill %tavlin-gadget %tavlin-sim 2>/dev/null
+  killall tavlin-gadget tavlin-sim 2>/dev/null
+  sleep 0.5
 }
 
 # Pulls the bridge out and plugs it in again 2 s later: the host does it
@@ -206,4 +213,26 @@ run_busy() {
   expect_rc 0 "first upload"
   expect_said "Проверка пройдена" "first upload"
   expect_tty_back "busy"
+}
+
+# What the latency timer costs an upload: the same uploads at the window's
+# 16 ms and at lower values, one after another in this guest (the host runs
+# it with an instruction-counted clock, so the figures repeat run to run).
+run_latency() {
+  for variant in f149 f2419; do
+    if [ "$variant" = f2419 ]; then
+      stop_gadget
+      start_gadget f2419 boot
+      wait_bound_tty || fail "the F2419 gadget never came up"
+    fi
+    for ms in 16 4 2 1; do
+      [ "$variant" = f2419 ] && [ "$ms" != 16 ] && [ "$ms" != 2 ] && continue
+      start=$(now)
+      cli upload "/files/$variant.zarvel" --bridge "$BRIDGE" --latency "$ms" \
+        --wait 30
+      echo "TAVLIN-TIME $variant@${ms}ms $(now) $start"
+      expect_rc 0 "upload $variant at $ms ms"
+      expect_tty_back "upload $variant at $ms ms"
+    done
+  done
 }

@@ -12,8 +12,12 @@
 
 namespace tavlin::cli {
 
-// The latency timer of tavlin-cli upload and read (see LinkOptions).
-inline constexpr int kCliLatencyMs = 16;
+// The latency timer of tavlin-cli upload and read (see LinkOptions). An
+// F149 upload waits for some 600 short replies, each held by the chip until
+// its timer expires: measured on the FT232R model in the test guest, the
+// upload took 13.7 s at 16 ms, 7.2 s at 4 ms, and no less at 2 or 1 ms
+// (the chip's status packets then cost the host more than they save).
+inline constexpr int kCliLatencyMs = 4;
 
 struct LinkOptions {
   std::string bridge = "usb";
