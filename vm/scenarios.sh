@@ -87,7 +87,7 @@ upload_and_read() {
 # The variant of the emulated unit each scenario talks to.
 variant_of() {
   case "$1" in
-    f149 | nonroot | latency) echo f149 ;;
+    f149 | nonroot | latency | day) echo f149 ;;
     *) echo f2419 ;;
   esac
 }
@@ -235,4 +235,21 @@ run_latency() {
       expect_tty_back "upload $variant at $ms ms"
     done
   done
+}
+
+# A service engineer's day on one plug: an upload through the bridge, the
+# unit restarts into its program, and the settings link finds the unit's
+# serial port by the bridge's description and reads the identification.
+run_day() {
+  cli upload "$F149" --bridge "$BRIDGE" --verify --wait 30
+  expect_rc 0 "upload"
+  stop_gadget
+  start_gadget f149 run
+  wait_bound_tty || fail "the running unit's port never appeared"
+  cli ident --port /dev/ttyUSB0
+  expect_rc 0 "ident on the bridge's port"
+  cli list
+  expect_said "Порт настроек БОИ: /dev/ttyUSB0" "list"
+  cli ident
+  expect_rc 0 "ident on the port found"
 }
