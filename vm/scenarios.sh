@@ -206,6 +206,9 @@ run_busy() {
   cli upload "$F149" --bridge "$BRIDGE" --wait 3
   expect_rc 1 "second upload"
   expect_said "Мост БОИ занят другим подключением." "second upload"
+  cli list
+  expect_rc 0 "list"
+  expect_said "мост занят другой программой" "list"
   wait "$pid"
   rc=$?
   cp /tmp/first.log /tmp/cli.log
