@@ -229,7 +229,7 @@ run_latency() {
       wait_bound_tty || fail "the F2419 gadget never came up"
     fi
     for ms in 16 4 2 1; do
-      [ "$variant" = f2419 ] && [ "$ms" != 16 ] && [ "$ms" != 2 ] && continue
+      [ "$variant" = f2419 ] && [ "$ms" = 1 ] && continue
       start=$(now)
       cli upload "/files/$variant.zarvel" --bridge "$BRIDGE" --latency "$ms" \
         --wait 30
