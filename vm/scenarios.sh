@@ -167,7 +167,7 @@ run_unplug() {
   rc=$?
   sed 's/^/  | /' /tmp/cli.log
   expect_rc 1 "unplugged upload"
-  expect_said "Загрузка не выполнена: Ошибка" "unplugged upload"
+  expect_said "Загрузка не выполнена: Ошибка записи!" "unplugged upload"
   expect_tty_back "replug"
 }
 
