@@ -35,7 +35,10 @@ std::unique_ptr<BridgeFactory> MakeBridgeFactory(const std::string& spec,
       return std::make_unique<SimBridgeFactory>(*kind, clock, spec);
     }
   }
-  if (spec == "usb") return std::make_unique<FtdiBridgeFactory>(clock);
+  FtdiSelector usb;
+  if (ParseUsbBridgeSpec(spec, &usb)) {
+    return std::make_unique<FtdiBridgeFactory>(clock, usb, spec);
+  }
   if (spec.rfind("tty:", 0) == 0 && spec.size() > 4) {
     return std::make_unique<TtyBridgeFactory>(spec.substr(4), clock);
   }

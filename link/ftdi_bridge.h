@@ -1,15 +1,19 @@
 // The `usb` backend: the unit's FTDI bridge driven through libftdi1. The
-// bridge is found by its product description ("USB Zarvel"); while it is
-// open the kernel's serial driver is detached from it and given back on
-// close. The unit-free parts (description matching, error mapping) are
-// plain functions so that they can be tested without a device.
+// bridge is found among every device of the bridge maker's vendor id (any
+// product id: units may carry their own) by its product description
+// ("USB Zarvel"); while it is open the kernel's serial driver is detached
+// from it and given back on close. The USB stack sits behind FtdiUsb
+// (ftdi_bridge_usb.h), so the reading rules are tested on a fake bus.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "link/bridge.h"
 #include "link/clock.h"
+#include "link/ftdi_bridge_usb.h"
 
 namespace tavlin {
 
@@ -36,15 +40,47 @@ std::string UsbAccessAdvice();
 // else kNotFound.
 BridgeOpenResult FtdiNothingOpened(bool some_device_access_denied);
 
+// Which devices the backend considers. "usb" takes every device of the
+// vendor and matches the description the caller asks for; "usb:VID:PID"
+// takes the first device with those ids whatever its description;
+// "usb:desc=TEXT" matches TEXT instead (a bridge programmed with other
+// strings, an emulated chip in tests).
+struct FtdiSelector {
+  std::uint16_t vendor_id = kFtdiVendorId;
+  std::uint16_t product_id = 0;  // 0: any
+  bool any_description = false;
+  std::string description;  // when not empty, replaces the one asked for
+};
+
+// Parses "usb", "usb:VID:PID" (hexadecimal, 1-4 digits each, not 0) and
+// "usb:desc=TEXT" (TEXT not empty). False for anything else.
+bool ParseUsbBridgeSpec(const std::string& spec, FtdiSelector* selector);
+
+// A libusb result of a transfer that means the device is gone: unplugged,
+// or its port failed. A time-out is not one: it only says nothing came yet.
+bool UsbResultIsHangUp(int libusb_result);
+
+using FtdiUsbMaker = std::function<std::unique_ptr<FtdiUsb>()>;
+
 class FtdiBridgeFactory final : public BridgeFactory {
  public:
-  // `clock` measures the read time-outs.
-  explicit FtdiBridgeFactory(Clock& clock) : clock_(clock) {}
+  // `clock` measures the read time-outs; `make_usb` gives each bridge its
+  // USB stack (the real one unless a test passes a fake).
+  explicit FtdiBridgeFactory(Clock& clock, FtdiSelector selector = {},
+                             std::string spec = "usb",
+                             FtdiUsbMaker make_usb = MakeLibftdiUsb)
+      : clock_(clock),
+        selector_(std::move(selector)),
+        spec_(std::move(spec)),
+        make_usb_(std::move(make_usb)) {}
   std::unique_ptr<Bridge> Create() override;
-  std::string Spec() const override { return "usb"; }
+  std::string Spec() const override { return spec_; }
 
  private:
   Clock& clock_;
+  FtdiSelector selector_;
+  std::string spec_;
+  FtdiUsbMaker make_usb_;
 };
 
 }  // namespace tavlin

@@ -49,6 +49,29 @@ inline constexpr const char* kBadFaults = "Список сбоев: ";
 inline constexpr const char* kFaultsNeedSim =
     "Сбои задаются только для моста sim:...";
 
+// tavlin-cli list.
+inline constexpr const char* kListBridges =
+    "USB-мосты (код производителя 0403):";
+inline constexpr const char* kListNoBridges =
+    "USB-мосты с кодом производителя 0403 не найдены.";
+inline constexpr const char* kListIsUnit = "  - мост БОИ";
+inline constexpr const char* kListNoStrings =
+    "описание не прочитано (нет доступа к устройству)";
+inline constexpr const char* kListSerial = "    серийный номер: ";
+inline constexpr const char* kListPlace = "    шина ";
+inline constexpr const char* kListPort = ", порт ";
+inline constexpr const char* kListOpen = "    открытие: ";
+inline constexpr const char* kListFree = "возможно";
+inline constexpr const char* kListKernelDriver =
+    "возможно (драйвер последовательного порта отключается на время работы)";
+inline constexpr const char* kListBusy =
+    "невозможно: мост занят другой программой";
+inline constexpr const char* kListAccessDenied =
+    "невозможно: нет прав доступа к устройству USB (нужно правило udev)";
+inline constexpr const char* kListUnknown = "невозможно: ошибка USB";
+inline constexpr const char* kListPorts = "    последовательные порты: ";
+inline constexpr const char* kListUnitPort = "Порт настроек БОИ: ";
+
 // How a status text that reports a failure begins: the search's and the
 // threads' failure texts all start with one of these.
 inline constexpr const char* kFailurePrefixes[] = {

@@ -16,5 +16,6 @@ void AddInspectCommand(CLI::App& app, int* exit_code);
 void AddUploadCommand(CLI::App& app, int* exit_code);
 void AddReadCommand(CLI::App& app, int* exit_code);
 void AddSettingsCommands(CLI::App& app, int* exit_code);  // ident, ident-set, clock
+void AddListCommand(CLI::App& app, int* exit_code);
 
 }  // namespace tavlin::cli

@@ -8,14 +8,51 @@
 #include "link/trace_bridge.h"
 
 namespace tavlin::cli {
+namespace {
+
+// Sets the operator's latency timer wherever the link procedure sets its
+// own, so the procedure stays the window's.
+class LatencyBridgeFactory final : public BridgeFactory {
+ public:
+  LatencyBridgeFactory(BridgeFactory& inner, std::uint8_t ms)
+      : inner_(inner), ms_(ms) {}
+  std::unique_ptr<Bridge> Create() override {
+    class Bridge final : public ForwardingBridge {
+     public:
+      Bridge(std::unique_ptr<tavlin::Bridge> inner, std::uint8_t ms)
+          : ForwardingBridge(std::move(inner)), ms_(ms) {}
+      void SetLatencyTimer(std::uint8_t) override {
+        ForwardingBridge::SetLatencyTimer(ms_);
+      }
+
+     private:
+      std::uint8_t ms_;
+    };
+    return std::make_unique<Bridge>(inner_.Create(), ms_);
+  }
+  std::string Spec() const override { return inner_.Spec(); }
+
+ private:
+  BridgeFactory& inner_;
+  std::uint8_t ms_;
+};
+
+}  // namespace
 
 void AddLinkOptions(CLI::App& command, LinkOptions& options) {
   command
-      .add_option("--bridge", options.bridge,
-                  "Мост: usb, tty:ПУТЬ, sim:f149, sim:f2419, sim:ТИП")
+      .add_option(
+          "--bridge", options.bridge,
+          "Мост: usb, usb:VID:PID, usb:desc=ОПИСАНИЕ, tty:ПУТЬ, sim:f149, "
+          "sim:f2419, sim:ТИП")
       ->capture_default_str();
   command.add_flag("--trace", options.trace,
                    "Показывать каждый кадр в шестнадцатеричном виде (stderr)");
+  command
+      .add_option("--latency", options.latency_ms,
+                  "Таймер задержки моста USB, мс (1-255)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 255));
   // Hidden: for tests only.
   command.add_flag("--virtual-clock", options.virtual_clock)->group("");
   command.add_option("--sim-faults", options.sim_faults)->group("");
@@ -47,9 +84,11 @@ int MakeLink(const LinkOptions& options, Link& link, std::ostream& err) {
     }
     for (const Fault& fault : faults.faults) sim->unit().faults().Add(fault);
   }
-  link.bridges_ = link.backend_.get();
+  link.latency_ = std::make_unique<LatencyBridgeFactory>(
+      *link.backend_, static_cast<std::uint8_t>(options.latency_ms));
+  link.bridges_ = link.latency_.get();
   if (options.trace) {
-    link.tracer_ = std::make_unique<TracingBridgeFactory>(*link.backend_, err);
+    link.tracer_ = std::make_unique<TracingBridgeFactory>(*link.latency_, err);
     link.bridges_ = link.tracer_.get();
   }
   return kExitOk;

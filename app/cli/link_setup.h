@@ -12,9 +12,20 @@
 
 namespace tavlin::cli {
 
+// The latency timer of tavlin-cli upload and read (see LinkOptions). An
+// F149 upload waits for some 600 short replies, each held by the chip until
+// its timer expires: measured on the FT232R model in the test guest, the
+// upload took 13.7 s at 16 ms, 7.2 s at 4 ms, and no less at 2 or 1 ms
+// (the chip's status packets then cost the host more than they save).
+inline constexpr int kCliLatencyMs = 4;
+
 struct LinkOptions {
   std::string bridge = "usb";
   bool trace = false;
+  // The bridge's latency timer in ms: how long the chip holds a short reply
+  // before it sends it. The window keeps the unit's 16 ms; the command
+  // line defaults to kCliLatencyMs.
+  int latency_ms = kCliLatencyMs;
   // For tests: time passes only when something waits, so the search's
   // seconds and the link's time-outs cost nothing.
   bool virtual_clock = false;
@@ -36,6 +47,7 @@ class Link {
   Clock* clock_ = nullptr;
   std::unique_ptr<BridgeFactory> backend_;
   std::unique_ptr<BridgeFactory> tracer_;
+  std::unique_ptr<BridgeFactory> latency_;
   BridgeFactory* bridges_ = nullptr;
 };
 

@@ -5,6 +5,9 @@
 #include "app/core/version.h"
 
 int main(int argc, char** argv) {
+  // Each line reaches a log as it is written: whoever follows the log of a
+  // long upload sees its progress, not all of it at the end.
+  std::cout << std::unitbuf;
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
   app.set_version_flag("--version", tavlin::VersionText("tavlin-cli"),
                        "версия программы");
@@ -14,6 +17,7 @@ int main(int argc, char** argv) {
   tavlin::cli::AddUploadCommand(app, &exit_code);
   tavlin::cli::AddReadCommand(app, &exit_code);
   tavlin::cli::AddSettingsCommands(app, &exit_code);
+  tavlin::cli::AddListCommand(app, &exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

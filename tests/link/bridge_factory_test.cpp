@@ -10,15 +10,18 @@ namespace {
 TEST(BridgeFactoryTest, SpecStrings) {
   VirtualClock clock;
   for (const char* spec :
-       {"usb", "tty:/dev/pts/3", "sim:f149", "sim:f2419", "sim:42", "sim:0"}) {
+       {"usb", "usb:0403:6001", "usb:403:6015", "usb:desc=QEMU USB SERIAL",
+        "tty:/dev/pts/3", "sim:f149", "sim:f2419", "sim:42", "sim:0"}) {
     std::string error = "untouched";
     auto factory = MakeBridgeFactory(spec, clock, &error);
     ASSERT_NE(factory, nullptr) << spec;
     EXPECT_EQ(factory->Spec(), spec);
     EXPECT_FALSE(factory->Create()->IsOpen());
   }
-  for (const char* spec : {"", "USB", "tty:", "sim:", "sim:256", "sim:f150",
-                           "sim:12x", "serial:/dev/ttyUSB0"}) {
+  for (const char* spec :
+       {"", "USB", "tty:", "sim:", "sim:256", "sim:f150", "sim:12x",
+        "serial:/dev/ttyUSB0", "usb:", "usb:0403", "usb:0403:", "usb:0:6001",
+        "usb:0403:60010", "usb:04g3:6001", "usb:desc=", "usb:0403:6001:7"}) {
     std::string error;
     EXPECT_EQ(MakeBridgeFactory(spec, clock, &error), nullptr) << spec;
     EXPECT_EQ(error, std::string("Неизвестный мост: ") + spec);
