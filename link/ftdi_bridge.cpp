@@ -1,9 +1,9 @@
 #include "link/ftdi_bridge.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
