@@ -25,7 +25,8 @@ std::string ChooseUnitPort(const std::vector<SerialDeviceEntry>& entries);
 std::string ComPortFromFriendlyName(const std::string& friendly_name);
 
 // Serial devices of this system with their names, in a stable order
-// (settings/find_unit_port_linux.cpp: sysfs and /dev/serial/by-id).
+// (settings/find_unit_port_linux.cpp: sysfs and /dev/serial/by-id;
+// settings/find_unit_port_win32.cpp: the ports setup class).
 std::vector<SerialDeviceEntry> ListSerialDevices();
 
 // ChooseUnitPort over ListSerialDevices.

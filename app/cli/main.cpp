@@ -2,9 +2,14 @@
 #include <iostream>
 
 #include "app/cli/commands.h"
+#include "app/cli/console.h"
 
 int main(int argc, char** argv) {
+  tavlin::cli::SetUpConsole();
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
+  // Built for Windows, CLI11 would read "/path" arguments as "/option"
+  // switches; our options are the same "--name" everywhere.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   int exit_code = tavlin::cli::kExitOk;
   tavlin::cli::AddInspectCommand(app, &exit_code);

@@ -1,0 +1,15 @@
+#include "link/d2xx_bridge.h"
+#include "link/platform_bridges.h"
+
+namespace tavlin {
+
+std::unique_ptr<BridgeFactory> MakeUsbBridgeFactory(Clock& clock) {
+  return std::make_unique<D2xxBridgeFactory>(clock);
+}
+
+std::unique_ptr<BridgeFactory> MakeTtyBridgeFactory(const std::string&,
+                                                    Clock&) {
+  return nullptr;
+}
+
+}  // namespace tavlin
