@@ -24,6 +24,10 @@ inline constexpr const char* kUsbAccessDenied =
     "ATTRS{idVendor}==\"0403\", MODE=\"0660\", GROUP=\"plugdev\") и "
     "включите пользователя в группу plugdev, затем переподключите БОИ.";
 inline constexpr const char* kUsbOpenError = "Ошибка открытия USB-моста БОИ: ";
+inline constexpr const char* kUsbDriverMissing =
+    "Не установлен драйвер USB-моста БОИ (библиотека FTD2XX.DLL не "
+    "найдена). Установите драйвер D2XX для USB-моста FTDI и "
+    "переподключите БОИ.";
 inline constexpr const char* kTtyNotFound = "Порт не найден: ";
 inline constexpr const char* kTtyAccessDenied = "Нет доступа к порту: ";
 inline constexpr const char* kTtyOpenError = "Ошибка открытия порта: ";
