@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "link/platform_bridges.h"
 #include "link/sim_bridge.h"
 
 namespace tavlin {
@@ -9,8 +12,13 @@ namespace {
 
 TEST(BridgeFactoryTest, SpecStrings) {
   VirtualClock clock;
-  for (const char* spec :
-       {"usb", "tty:/dev/pts/3", "sim:f149", "sim:f2419", "sim:42", "sim:0"}) {
+  std::vector<const char*> known = {"usb", "sim:f149", "sim:f2419", "sim:42",
+                                    "sim:0"};
+  // Serial-device bridges exist where the system has them (not on Windows).
+  if (MakeTtyBridgeFactory("/dev/pts/3", clock)) {
+    known.push_back("tty:/dev/pts/3");
+  }
+  for (const char* spec : known) {
     std::string error = "untouched";
     auto factory = MakeBridgeFactory(spec, clock, &error);
     ASSERT_NE(factory, nullptr) << spec;
