@@ -3,7 +3,9 @@
 // unit until SIGTERM or SIGINT (exit 0), or until a hang-up fault ends the
 // line (exit 0). Bad options or files: a Russian message, exit 2. With
 // --reenter-after MS the bootloader answers again MS milliseconds after its
-// closing command, so one emulator serves several sessions.
+// closing command, so one emulator serves several sessions. With --tcp PORT
+// the unit is served on 127.0.0.1:PORT instead (0: a free port), and the
+// first line is "127.0.0.1:PORT".
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
@@ -19,6 +21,7 @@
 #include "emulator/faults.h"
 #include "emulator/pty_server.h"
 #include "emulator/running_unit.h"
+#include "emulator/tcp_server.h"
 #include "firmware/firmware_file.h"
 #include "link/clock.h"
 #include "link/trace_bridge.h"
@@ -120,6 +123,10 @@ int main(int argc, char** argv) {
                           : "нужно неотрицательное число миллисекунд: " + text;
           },
           "MS"));
+  std::optional<std::uint16_t> tcp_port;
+  app.add_option("--tcp", tcp_port,
+                 "обслуживать БОИ на порту TCP 127.0.0.1:PORT (0: свободный "
+                 "порт) вместо псевдотерминала");
   CLI11_PARSE(app, argc, argv);
 
   std::unique_ptr<tavlin::UnitEndpoint> unit;
@@ -177,10 +184,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string error;
-  auto server = tavlin::PtyServer::Open(&error);
-  if (!server) return Fail(error);
-
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -188,6 +191,16 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  std::string error;
+  if (tcp_port) {
+    auto server = tavlin::TcpServer::Listen(*tcp_port, &error);
+    if (!server) return Fail(error);
+    std::cout << "127.0.0.1:" << server->port() << std::endl;
+    server->Serve(*unit, tavlin::RealClock(), g_stop);
+    return 0;
+  }
+  auto server = tavlin::PtyServer::Open(&error);
+  if (!server) return Fail(error);
   std::cout << server->slave_path() << std::endl;
   server->Serve(*unit, tavlin::RealClock(), g_stop);
   return 0;

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "firmware/local_time.h"
+#include "firmware/volumes.h"
+
 namespace tavlin {
 namespace fs = std::filesystem;
 namespace {
@@ -61,16 +64,11 @@ std::string FolderToShow(const std::string& saved) {
     fs::directory_iterator probe(saved, ec);
     if (!ec) return saved;
   }
-  return FallbackFolder(PathStyle::kPosix);
+  return FallbackFolder(SystemPathStyle());
 }
 
 std::string FormatLocalTime(std::time_t t) {
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
+  const std::tm tm = LocalCalendar(t);
   return FormatListDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                         tm.tm_hour, tm.tm_min);
 }

@@ -101,4 +101,35 @@ std::vector<Volume> ParseMounts(const std::string& mounts_text) {
   return volumes;
 }
 
+std::optional<DriveKind> DriveKindFromDriveType(unsigned drive_type) {
+  struct Row {
+    unsigned type;
+    std::optional<DriveKind> kind;
+  };
+  static constexpr Row kRows[] = {
+      {0, DriveKind::kUnknown},   {1, std::nullopt},
+      {2, DriveKind::kRemovable}, {3, DriveKind::kFixed},
+      {4, DriveKind::kNetwork},   {5, DriveKind::kCdRom},
+      {6, DriveKind::kUnknown},
+  };
+  for (const Row& row : kRows) {
+    if (row.type == drive_type) return row.kind;
+  }
+  return DriveKind::kUnknown;
+}
+
+ComboModel BuildSystemCombo(const std::string& folder,
+                            const std::vector<Volume>& volumes,
+                            PathStyle style) {
+  if (style == PathStyle::kPosix) return BuildVolumeCombo(folder, volumes);
+  return BuildDriveCombo(folder, [&volumes](char letter) {
+    const std::string drive = std::string(1, letter) + ":";
+    std::optional<DriveKind> kind;
+    for (const Volume& v : volumes) {
+      if (v.mount_path == drive) kind = v.kind;
+    }
+    return kind;
+  });
+}
+
 }  // namespace tavlin

@@ -3,6 +3,7 @@
 // system's mount table.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,23 @@ namespace tavlin {
 // by mount path, each path once (the last mount over a path wins).
 std::vector<Volume> ParseMounts(const std::string& mounts_text);
 
-// The volumes of this system (/proc/self/mounts); just "/" when the table
-// cannot be read.
+// The volumes of this system: on Linux the mount table (/proc/self/mounts),
+// just "/" when it cannot be read; on Windows one volume per drive letter
+// ("C:"), in letter order, "C:" alone when the system lists none.
 std::vector<Volume> SystemVolumes();
+
+// How this system writes paths: kPosix on Linux, kWindows on Windows.
+PathStyle SystemPathStyle();
+
+// Kind of a Windows drive from the drive type the system reports for it
+// (GetDriveType: 0 unknown, 1 no root folder, 2 removable, 3 fixed,
+// 4 remote, 5 CD-ROM, 6 RAM disk); nullopt when there is no such drive.
+std::optional<DriveKind> DriveKindFromDriveType(unsigned drive_type);
+
+// The drive/folder combo of `folder` in the form of `style`: the drive
+// letters (volumes "A:".."Z:") for kWindows, the mount points for kPosix.
+ComboModel BuildSystemCombo(const std::string& folder,
+                            const std::vector<Volume>& volumes,
+                            PathStyle style);
 
 }  // namespace tavlin

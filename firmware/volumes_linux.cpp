@@ -29,4 +29,6 @@ std::vector<Volume> SystemVolumes() {
   return volumes;
 }
 
+PathStyle SystemPathStyle() { return PathStyle::kPosix; }
+
 }  // namespace tavlin

@@ -1,6 +1,6 @@
 // The unit's USB bridge in bootloader mode: the ten operations the tool uses.
 // Backends: libftdi1 (usb), a serial device (tty:PATH), the emulated unit
-// in-process (sim:...); later the vendor's driver library on Windows.
+// in-process (sim:...); the vendor's driver library on Windows.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,8 @@ enum class BridgeOpenStatus {
   kNotFound,      // no bridge with that description: "no unit"
   kAccessDenied,  // present, but the system refused it (rights, busy)
   kError,         // anything else the backend could not do
+  kNoDriver,      // the system lacks the bridge's driver: searched on as
+                  // kNotFound, with what to install in `detail`
 };
 
 struct BridgeOpenResult {

@@ -3,10 +3,9 @@
 #include <charconv>
 #include <optional>
 
-#include "link/ftdi_bridge.h"
 #include "link/link_texts.h"
+#include "link/platform_bridges.h"
 #include "link/sim_bridge.h"
-#include "link/tty_bridge.h"
 
 namespace tavlin {
 namespace {
@@ -35,12 +34,9 @@ std::unique_ptr<BridgeFactory> MakeBridgeFactory(const std::string& spec,
       return std::make_unique<SimBridgeFactory>(*kind, clock, spec);
     }
   }
-  FtdiSelector usb;
-  if (ParseUsbBridgeSpec(spec, &usb)) {
-    return std::make_unique<FtdiBridgeFactory>(clock, usb, spec);
-  }
+  if (auto usb = MakeUsbBridgeFactory(spec, clock)) return usb;
   if (spec.rfind("tty:", 0) == 0 && spec.size() > 4) {
-    return std::make_unique<TtyBridgeFactory>(spec.substr(4), clock);
+    if (auto tty = MakeTtyBridgeFactory(spec.substr(4), clock)) return tty;
   }
   if (error) *error = texts::kUnknownBridge + spec;
   return nullptr;

@@ -1,9 +1,11 @@
 // Bridge backends chosen by one spec string, the same for tavlin,
 // tavlin-cli and the tests:
-//   usb            the real bridge (libftdi1 on Linux)
-//   usb:VID:PID    the first bridge with these ids, any description
-//   usb:desc=TEXT  the bridge whose product description is TEXT
-//   tty:PATH       a serial device (kernel-held bridge, tavlin-sim's pty)
+//   usb            the real bridge (libftdi1 on Linux, the vendor's driver
+//                  library FTD2XX.DLL on Windows)
+//   usb:VID:PID    the first bridge with these ids, any description (Linux)
+//   usb:desc=TEXT  the bridge whose product description is TEXT (Linux)
+//   tty:PATH       a serial device (kernel-held bridge, tavlin-sim's pty;
+//                  not on Windows)
 //   sim:f149       the emulated unit in this process (also sim:f2419, and
 //   sim:KIND       any kind byte in decimal, for tests)
 #pragma once

@@ -132,6 +132,10 @@ void FindZarvelTimerTick(SearchWindow& window, const JobEnvironment& env) {
       window.SetHint((open.detail.empty() ? search_texts::kAccessDeniedHint
                                           : open.detail) +
                      "\n" + elapsed);
+    } else if (open.status == BridgeOpenStatus::kNoDriver) {
+      // No unit can be seen without the bridge's driver: say what to
+      // install, and keep searching (it may be installed meanwhile).
+      window.SetHint(open.detail + "\n" + elapsed);
     }
     if (window.UploadDown() || window.ReadDown()) window.SetTimerEnabled(true);
     return;

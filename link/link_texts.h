@@ -37,6 +37,10 @@ inline constexpr const char* kUsbAccessDeniedRuleSuffix =
     "переподключите БОИ; без входа в систему за этим компьютером нужна "
     "группа plugdev.";
 inline constexpr const char* kUsbOpenError = "Ошибка открытия USB-моста БОИ: ";
+inline constexpr const char* kUsbDriverMissing =
+    "Не установлен драйвер USB-моста БОИ (библиотека FTD2XX.DLL не "
+    "найдена). Установите драйвер D2XX для USB-моста FTDI и "
+    "переподключите БОИ.";
 inline constexpr const char* kTtyNotFound = "Порт не найден: ";
 inline constexpr const char* kTtyAccessDenied = "Нет доступа к порту: ";
 inline constexpr const char* kTtyOpenError = "Ошибка открытия порта: ";

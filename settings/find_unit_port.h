@@ -52,8 +52,13 @@ std::vector<TtyDeviceEntry> ListTtyDevices(const std::string& sys_root,
 // when the name holds no "COM".
 std::string ComPortFromFriendlyName(const std::string& friendly_name);
 
+// Windows: the serial devices of the ports setup class with their friendly
+// names, in the system's order (settings/find_unit_port_win32.cpp).
+std::vector<SerialDeviceEntry> ListSerialDevices();
+
 // The unit's port on this system, or "Нет": on Linux ChooseUnitTty over
-// ListTtyDevices("/sys", "/dev/serial/by-id").
+// ListTtyDevices("/sys", "/dev/serial/by-id"), on Windows ChooseUnitPort
+// over ListSerialDevices().
 std::string FindUnitComPort();
 
 }  // namespace tavlin

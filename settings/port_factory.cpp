@@ -19,7 +19,7 @@ class DevicePortSource final : public SerialPortSource {
     return path_.empty() ? FindUnitComPort() : path_;
   }
   std::unique_ptr<SerialPort> Create() override {
-    return MakePosixSerialPort(clock_);
+    return MakeSystemSerialPort(clock_);
   }
 
  private:

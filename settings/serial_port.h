@@ -78,4 +78,8 @@ class Clock;
 // The termios backend (Linux). `clock` measures the total time-outs.
 std::unique_ptr<SerialPort> MakePosixSerialPort(Clock& clock);
 
+// The serial port of this system: the termios backend on Linux, the Win32
+// communications calls on Windows (where the driver measures time-outs).
+std::unique_ptr<SerialPort> MakeSystemSerialPort(Clock& clock);
+
 }  // namespace tavlin

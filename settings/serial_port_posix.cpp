@@ -172,4 +172,8 @@ std::unique_ptr<SerialPort> MakePosixSerialPort(Clock& clock) {
   return std::make_unique<PosixSerialPort>(clock);
 }
 
+std::unique_ptr<SerialPort> MakeSystemSerialPort(Clock& clock) {
+  return MakePosixSerialPort(clock);
+}
+
 }  // namespace tavlin

@@ -1,11 +1,10 @@
 // tavlin-cli read OUT: reads the unit's memory into a new firmware file, as
 // the window's "СКАЧАТЬ" does.
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/cli/console.h"
 #include "app/cli/link_setup.h"
 #include "app/cli/transfer_job.h"
 
@@ -39,7 +38,7 @@ void AddReadCommand(CLI::App& app, int* exit_code) {
     Link link;
     *exit_code = MakeLink(args->link, link, std::cerr);
     if (*exit_code != kExitOk) return;
-    JobIo io{std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, link.clock(),
+    JobIo io{std::cout, std::cerr, StdoutIsTerminal(), link.clock(),
              link.bridges()};
     *exit_code = RunRead(args->job, io);
   });

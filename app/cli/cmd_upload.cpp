@@ -1,11 +1,10 @@
 // tavlin-cli upload FILE: writes a firmware file into the unit, as the
 // window's "ОБНОВИТЬ" does.
-#include <unistd.h>
-
 #include <iostream>
 #include <memory>
 
 #include "app/cli/commands.h"
+#include "app/cli/console.h"
 #include "app/cli/link_setup.h"
 #include "app/cli/transfer_job.h"
 
@@ -59,7 +58,7 @@ void AddUploadCommand(CLI::App& app, int* exit_code) {
     Link link;
     *exit_code = MakeLink(args->link, link, std::cerr);
     if (*exit_code != kExitOk) return;
-    JobIo io{std::cout, std::cerr, isatty(STDOUT_FILENO) == 1, link.clock(),
+    JobIo io{std::cout, std::cerr, StdoutIsTerminal(), link.clock(),
              link.bridges()};
     *exit_code = RunUpload(job, io);
   });

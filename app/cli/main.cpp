@@ -2,15 +2,20 @@
 #include <iostream>
 
 #include "app/cli/commands.h"
+#include "app/cli/console.h"
 #include "app/core/version.h"
 
 int main(int argc, char** argv) {
+  tavlin::cli::SetUpConsole();
   // Each line reaches a log as it is written: whoever follows the log of a
   // long upload sees its progress, not all of it at the end.
   std::cout << std::unitbuf;
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
   app.set_version_flag("--version", tavlin::VersionText("tavlin-cli"),
                        "версия программы");
+  // Built for Windows, CLI11 would read "/path" arguments as "/option"
+  // switches; our options are the same "--name" everywhere.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   int exit_code = tavlin::cli::kExitOk;
   tavlin::cli::AddInspectCommand(app, &exit_code);

@@ -224,6 +224,9 @@ int SearchFailure(SearchEnd end, const ConsoleWindow& window, const JobIo& io,
     return kExitFailed;
   }
   if (end == SearchEnd::kTimedOut && !window.FailureSeen()) {
+    if (opens.last().status == BridgeOpenStatus::kNoDriver) {
+      io.err << opens.last().detail << '\n';
+    }
     io.err << cli_texts::kNoUnit << wait_seconds << '\n';
     return kExitNoUnit;
   }

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/core/settings_file_encoding.h"
 #include "firmware/atomic_file.h"
 #include "settings/cp1251.h"
 
@@ -198,6 +199,7 @@ SettingsWriteResult WriteSettingsFile(const std::string& path,
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
+  text = EncodeSettingsText(text, SystemSettingsEncoding());
 
   const ByteRun run{text.data(), text.size()};
   const AtomicWriteResult written =

@@ -36,7 +36,8 @@ struct SettingsWriteResult {
   std::string message;  // Russian reason when !ok
 };
 
-// Writes the two keys in UTF-8 (Cyrillic as plain text), keeping other
+// Writes the two keys in UTF-8 (Cyrillic as plain text; Windows-1251 on
+// Windows when it fits, see settings_file_encoding.h), keeping other
 // sections and keys of an existing file. Written to a temporary file in the
 // same folder and renamed over `path`, so a failure leaves the old file.
 SettingsWriteResult WriteSettingsFile(const std::string& path,

@@ -14,6 +14,7 @@
 #include "app/core/settings_file.h"
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
+#include "firmware/volumes.h"
 #include "link/find_zarvel.h"
 
 namespace tavlin {
@@ -327,7 +328,7 @@ void TForm_PU_Main::ReadSettings() {
     folder = (fs::path(start_dir_) / folder).lexically_normal();
   work_dir_ = folder.string();
   if (folder.empty() || !CanEnter(work_dir_))
-    work_dir_ = FallbackFolder(PathStyle::kPosix);
+    work_dir_ = FallbackFolder(SystemPathStyle());
   ShowFolder(work_dir_);
 }
 

@@ -38,7 +38,7 @@ constexpr int kOrderKeySortColumn = 5;
 void TForm_PU_Main::ShowFolder(const std::string& folder) {
   const std::vector<Volume> volumes =
       deps_.volumes ? deps_.volumes() : SystemVolumes();
-  const ComboModel model = BuildVolumeCombo(folder, volumes);
+  const ComboModel model = BuildSystemCombo(folder, volumes, SystemPathStyle());
   {
     const QSignalBlocker block(ComboBoxEx_Driver);
     ComboBoxEx_Driver->setUpdatesEnabled(false);
@@ -97,7 +97,7 @@ void TForm_PU_Main::ListView_FileListDblClick() {
   const int row = ListView_FileList->CurrentRow();
   const ListItem* item = row >= 0 ? &ListView_FileList->Item(row) : nullptr;
   const DoubleClickResult result =
-      DoubleClickItem(item, work_dir_, UploadDown(), PathStyle::kPosix);
+      DoubleClickItem(item, work_dir_, UploadDown(), SystemPathStyle());
   switch (result.action) {
     case DoubleClickAction::kNothing:
       return;

@@ -143,6 +143,35 @@ TEST_F(CliJob, NoUnitWithinWaitExitsWithThree) {
   EXPECT_FALSE(std::filesystem::exists(r.out));
 }
 
+// Without the bridge's driver no unit can be seen: the search runs its whole
+// wait, then the command names the driver to install and exits as with no
+// unit.
+TEST_F(CliJob, MissingDriverIsNamedAndExitsWithThree) {
+  struct NoDriver final : ForwardingBridge {
+    NoDriver() : ForwardingBridge(nullptr) {}
+    BridgeOpenResult OpenByDescription(const std::string&) override {
+      return {BridgeOpenStatus::kNoDriver, "Установите драйвер моста."};
+    }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+  };
+  struct NoDriverFactory final : BridgeFactory {
+    std::unique_ptr<Bridge> Create() override {
+      return std::make_unique<NoDriver>();
+    }
+    std::string Spec() const override { return "usb"; }
+  } factory;
+  ReadOptions r;
+  r.out = dir_.File("out.zarvel");
+  r.wait_seconds = 2;
+  EXPECT_EQ(RunRead(r, JobIo{out_, err_, false, clock_, factory}), kExitNoUnit);
+  EXPECT_EQ(err_.str(),
+            "Установите драйвер моста.\n"
+            "БОИ не найден за отведённое время (с): 2\n");
+  EXPECT_NE(out_.str().find("Установите драйвер моста."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(r.out));
+}
+
 // A unit that is there but held by someone else for the whole wait is not
 // "no unit": the command says why it could not be used, and exits with 1.
 TEST_F(CliJob, UnitHeldElsewhereForTheWholeWaitExitsWithOne) {

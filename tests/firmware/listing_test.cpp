@@ -60,10 +60,12 @@ TEST(Listing, RootHasNoParentAndAMissingFolderIsEmpty) {
 
 TEST(Listing, StartFolderFallsBackToTheRoot) {
   TempFolder dir;
+  // "/" here, "C:" on Windows.
+  const std::string root = FallbackFolder(SystemPathStyle());
   EXPECT_EQ(FolderToShow(dir.path()), dir.path());
-  EXPECT_EQ(FolderToShow(dir.File("deleted")), "/");
-  EXPECT_EQ(FolderToShow(dir.Write("file", {1})), "/");
-  EXPECT_EQ(FolderToShow(""), "/");
+  EXPECT_EQ(FolderToShow(dir.File("deleted")), root);
+  EXPECT_EQ(FolderToShow(dir.Write("file", {1})), root);
+  EXPECT_EQ(FolderToShow(""), root);
 }
 
 TEST(Listing, LocalTimeFormat) {
@@ -122,11 +124,7 @@ TEST(Volumes, ParseMountsKeepsOperatorVolumesWithTheirKinds) {
   EXPECT_TRUE(ParseMounts("").empty());
 }
 
-TEST(Volumes, SystemVolumesStartAtTheRoot) {
-  std::vector<Volume> volumes = SystemVolumes();
-  ASSERT_FALSE(volumes.empty());
-  EXPECT_EQ(volumes.front().mount_path, "/");
-}
+// SystemVolumes of this system: tests/firmware/volumes_system_test.cpp.
 
 }  // namespace
 }  // namespace tavlin

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "link/platform_bridges.h"
 #include "link/sim_bridge.h"
 
 namespace tavlin {
@@ -9,9 +12,17 @@ namespace {
 
 TEST(BridgeFactoryTest, SpecStrings) {
   VirtualClock clock;
-  for (const char* spec :
-       {"usb", "usb:0403:6001", "usb:403:6015", "usb:desc=QEMU USB SERIAL",
-        "tty:/dev/pts/3", "sim:f149", "sim:f2419", "sim:42", "sim:0"}) {
+  std::vector<const char*> known = {"usb", "sim:f149", "sim:f2419", "sim:42",
+                                    "sim:0"};
+  // Serial-device bridges and the USB ids and description overrides exist
+  // where the system has them (not on Windows).
+  if (MakeTtyBridgeFactory("/dev/pts/3", clock)) {
+    for (const char* spec : {"tty:/dev/pts/3", "usb:0403:6001", "usb:403:6015",
+                             "usb:desc=QEMU USB SERIAL"}) {
+      known.push_back(spec);
+    }
+  }
+  for (const char* spec : known) {
     std::string error = "untouched";
     auto factory = MakeBridgeFactory(spec, clock, &error);
     ASSERT_NE(factory, nullptr) << spec;

@@ -222,6 +222,17 @@ TEST_F(FindZarvelTick, AccessDeniedBridgeIsReportedAndSearchGoesOn) {
   EXPECT_NE(window_.hint.find("00:02"), std::string::npos);
 }
 
+TEST_F(FindZarvelTick, MissingDriverSaysWhatToInstallAndSearchGoesOn) {
+  script_.open_status = BridgeOpenStatus::kNoDriver;
+  script_.open_detail = "Не установлен драйвер USB-моста БОИ.";
+  window_.upload_down = true;
+  Tick();
+  Tick();
+  EXPECT_EQ(window_.hint, "Не установлен драйвер USB-моста БОИ.\n00:02");
+  EXPECT_TRUE(window_.timer_enabled);
+  EXPECT_TRUE(launcher_.started.empty());
+}
+
 TEST_F(FindZarvelTick, ConfiguringTextIsShownBeforeTheBridgeIsConfigured) {
   window_.read_down = true;
   std::string hint_at_reset;

@@ -37,8 +37,12 @@ void ReadOut(const KindLayout& layout) {
   Thread thread(window, env);
   thread.Execute();
 
-  std::ifstream in(dir / "all.zarvel", std::ios::binary);
-  const std::vector<std::uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  std::vector<std::uint8_t> file;
+  {
+    // Closed before the folder goes: Windows refuses to delete open files.
+    std::ifstream in(dir / "all.zarvel", std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
   std::filesystem::remove_all(dir);
   ASSERT_EQ(file.size(), layout.FullFileSize()) << layout.name;
   const std::vector<std::uint8_t> area = sim.unit().ProgramArea();

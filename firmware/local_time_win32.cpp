@@ -1,0 +1,11 @@
+#include "firmware/local_time.h"
+
+namespace tavlin {
+
+std::tm LocalCalendar(std::time_t t) {
+  std::tm tm{};
+  if (localtime_s(&tm, &t) != 0) return std::tm{};
+  return tm;
+}
+
+}  // namespace tavlin
