@@ -520,7 +520,17 @@ void TForm_PU_Main::ClearStaleJobState() {
   SetSettingsLinkEnabled(true);
 }
 
+bool TForm_PU_Main::IgnoreTransferClick(QToolButton* button) {
+  if (RunningJobs() == 0) return false;
+  // One job at a time: the link belongs to the running worker. The click is
+  // undone (a pressed button rises again, the running job's button stays
+  // down) and the job's texts and gauge are left alone.
+  button->setChecked(!button->isChecked());
+  return true;
+}
+
 void TForm_PU_Main::SpeedButton_UploadClick() {
+  if (IgnoreTransferClick(SpeedButton_Upload)) return;
   if (UploadDown()) {
     if (Label_FileName->text() == Q(main_texts::kNoFileName)) {
       ShowTexts(main_texts::kNoFileCmd, main_texts::kNoFileHint);
@@ -539,6 +549,7 @@ void TForm_PU_Main::SpeedButton_UploadClick() {
 }
 
 void TForm_PU_Main::SpeedButton_ReadClick() {
+  if (IgnoreTransferClick(SpeedButton_Read)) return;
   if (ReadDown()) {
     ShowTexts(main_texts::kSearchCmd, main_texts::kSearchHint);
     search_seconds_ = 0;
@@ -590,6 +601,12 @@ void TForm_PU_Main::BitBtn_vsReportClick() {
 }
 
 void TForm_PU_Main::Timer_FindZarvelTimer() {
+  // A tick left armed while a worker holds the link never opens the bridge:
+  // a second session would send the unit every frame twice.
+  if (RunningJobs() > 0) {
+    SetTimerEnabled(false);
+    return;
+  }
   FindZarvelTimerTick(*this, env_);
 }
 

@@ -145,6 +145,8 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   // belongs to no job: hide it and give the settings link back.
   void ClearStaleJobState();
   void ShowTexts(const char* cmd, const char* hint);
+  // True (and the click undone) when a worker runs.
+  bool IgnoreTransferClick(QToolButton* button);
 
   MainWindowDeps deps_;
   QDialog* settings_dialog_ = nullptr;
