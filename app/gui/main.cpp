@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/gui/gui_clock.h"
 #include "app/gui/main_window_texts.h"
 #include "app/gui/tform_pu_main.h"
 #include "link/bridge_factory.h"
@@ -72,8 +73,11 @@ int Run(GuardedApplication& app, int argc, char** argv) {
     return 2;
   }
 
+  // The window's pauses keep it painted; the link's time-outs and the
+  // workers keep the plain clock.
+  tavlin::GuiClock window_clock(clock);
   tavlin::MainWindowDeps deps;
-  deps.clock = &clock;
+  deps.clock = &window_clock;
   deps.bridges = bridges.get();
   auto main_window = std::make_unique<TForm_PU_Main>(deps);
   auto settings_dialog =

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/core/settings_file.h"
+#include "app/gui/gui_clock.h"
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
 #include "link/find_zarvel.h"
@@ -311,6 +312,30 @@ void TForm_PU_Main::BuildControls() {
           &TForm_PU_Main::ListView_FileListDblClick);
   connect(Timer_FindZarvel, &QTimer::timeout, this,
           &TForm_PU_Main::Timer_FindZarvelTimer);
+
+  after_pause_ = new QTimer(this);
+  after_pause_->setInterval(10);
+  connect(after_pause_, &QTimer::timeout, this,
+          &TForm_PU_Main::RunDeferredAfterPause);
+}
+
+// --- Pauses ---
+
+void TForm_PU_Main::DeferUntilPauseEnds() { after_pause_->start(); }
+
+void TForm_PU_Main::RunDeferredAfterPause() {
+  if (GuiClock::Pausing()) return;
+  after_pause_->stop();
+  if (close_deferred_) {
+    close_deferred_ = false;
+    tick_deferred_ = false;
+    close();
+    return;
+  }
+  if (tick_deferred_) {
+    tick_deferred_ = false;
+    Timer_FindZarvelTimer();
+  }
 }
 
 // --- Settings file ---
@@ -357,6 +382,15 @@ void TForm_PU_Main::EndJobs() {
 void TForm_PU_Main::closeEvent(QCloseEvent* event) {
   if (closed_) {
     event->accept();
+    return;
+  }
+  if (GuiClock::Pausing()) {
+    // The close box during a pause of a search tick or a finishing step:
+    // that handler is still on the stack (and a worker may wait for it), so
+    // the close is taken once the pause has ended.
+    event->ignore();
+    close_deferred_ = true;
+    DeferUntilPauseEnds();
     return;
   }
   if (ending_jobs_) {
@@ -489,14 +523,16 @@ void TForm_PU_Main::ShowErrorMessage(const std::string& text) {
 // --- SearchWindow ---
 
 void TForm_PU_Main::SetTimerEnabled(bool enabled) {
-  if (enabled)
+  if (enabled) {
     Timer_FindZarvel->start();
-  else
+  } else {
     Timer_FindZarvel->stop();
+    tick_deferred_ = false;
+  }
 }
 
 bool TForm_PU_Main::TimerEnabled() const {
-  return Timer_FindZarvel->isActive();
+  return Timer_FindZarvel->isActive() || tick_deferred_;
 }
 
 LoadResult TForm_PU_Main::LoadImage() {
@@ -601,6 +637,15 @@ void TForm_PU_Main::BitBtn_vsReportClick() {
 }
 
 void TForm_PU_Main::Timer_FindZarvelTimer() {
+  if (GuiClock::Pausing()) {
+    // A tick that falls due inside a pause (the timer is re-armed before the
+    // search's retry pause) runs right after it, as it did when the pause
+    // blocked the thread; never nested inside the tick that pauses.
+    Timer_FindZarvel->stop();
+    tick_deferred_ = true;
+    DeferUntilPauseEnds();
+    return;
+  }
   // A tick left armed while a worker holds the link never opens the bridge:
   // a second session would send the unit every frame twice.
   if (RunningJobs() > 0) {

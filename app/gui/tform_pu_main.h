@@ -145,6 +145,10 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   // belongs to no job: hide it and give the settings link back.
   void ClearStaleJobState();
   void ShowTexts(const char* cmd, const char* hint);
+  // Handlers that fall inside a pause of the window's clock wait for its
+  // end: the search tick and the close.
+  void DeferUntilPauseEnds();
+  void RunDeferredAfterPause();
   // True (and the click undone) when a worker runs.
   bool IgnoreTransferClick(QToolButton* button);
 
@@ -197,6 +201,9 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QWidget* Panel_Status = nullptr;
   QProgressBar* CGauge_Koder = nullptr;
   QTimer* Timer_FindZarvel = nullptr;
+  QTimer* after_pause_ = nullptr;
+  bool tick_deferred_ = false;
+  bool close_deferred_ = false;
 };
 
 }  // namespace tavlin
