@@ -1,10 +1,12 @@
 // tavlin-cli: the jobs of the window from a terminal.
 #include <iostream>
 
+#include "app/cli/cli_formatter.h"
 #include "app/cli/commands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
+  tavlin::cli::UseRussianTexts(app);
   app.require_subcommand(1);
   int exit_code = tavlin::cli::kExitOk;
   tavlin::cli::AddInspectCommand(app, &exit_code);

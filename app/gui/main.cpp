@@ -11,6 +11,7 @@
 
 #include "app/gui/gui_clock.h"
 #include "app/gui/main_window_texts.h"
+#include "app/gui/qt_russian.h"
 #include "app/gui/tform_pu_main.h"
 #include "link/bridge_factory.h"
 #include "link/clock.h"
@@ -45,6 +46,7 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   // main window's caption by the window system integration.
   app.setApplicationName(
       QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
+  tavlin::LoadQtRussian(app);
 
   CLI::App cli{"tavlin"};
   std::string bridge_arg = "usb";

@@ -22,12 +22,13 @@
 namespace tavlin::testing {
 
 // One application object for the whole test program (offscreen platform).
+// It is never destroyed: at exit Qt's own statics may already be gone.
 inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 inline std::string ExamplesDir() {
