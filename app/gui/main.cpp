@@ -12,6 +12,7 @@
 #include "app/gui/gui_clock.h"
 #include "app/gui/main_window_texts.h"
 #include "app/gui/qt_russian.h"
+#include "app/gui/window_fonts.h"
 #include "app/gui/tform_pu_main.h"
 #include "link/bridge_factory.h"
 #include "link/clock.h"
@@ -47,6 +48,7 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   app.setApplicationName(
       QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
   tavlin::LoadQtRussian(app);
+  tavlin::EnsureTahoma();
 
   CLI::App cli{"tavlin"};
   std::string bridge_arg = "usb";

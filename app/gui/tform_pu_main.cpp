@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
 #include "link/find_zarvel.h"
+#include "link/link_texts.h"
 
 namespace tavlin {
 namespace {
@@ -141,8 +143,9 @@ void TForm_PU_Main::BuildControls() {
   Image1->setPixmap(pictures::HeaderPicture());
 
   auto make_label = [this](const char* name, const char* text, int px,
-                           bool bold, QRect geometry) {
-    auto* label = new QLabel(Q(text), Panel_Main);
+                           bool bold, QRect geometry, bool elided = false) {
+    QLabel* label = elided ? new ElidedLabel(Q(text), Panel_Main)
+                           : new QLabel(Q(text), Panel_Main);
     label->setObjectName(name);
     label->setFont(WindowFont(px, bold));
     label->setGeometry(geometry);
@@ -154,14 +157,17 @@ void TForm_PU_Main::BuildControls() {
   Label_Hint = make_label("Label_Hint", main_texts::kIdleHint, 11, false,
                           QRect(92, 30, 288, 29));
   Label_Hint->setWordWrap(true);
+  hint_text_ = main_texts::kIdleHint;
   Label_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_Info = make_label("Label_Info", main_texts::kFileInfo, 16, false,
                           QRect(92, 64, 48, 22));
-  Label_FileName = make_label("Label_FileName", main_texts::kNoFileName, 16,
-                              true, QRect(142, 64, 440, 22));
+  Label_FileName = static_cast<ElidedLabel*>(
+      make_label("Label_FileName", main_texts::kNoFileName, 16, true,
+                 QRect(142, 64, 440, 22), true));
   SetTextColor(Label_FileName, QColor(0xFF, 0xFF, 0x00));
-  Label_Path = make_label("Label_Path", main_texts::kPathDesign, 12, false,
-                          QRect(92, 92, 330, 18));
+  Label_Path = static_cast<ElidedLabel*>(
+      make_label("Label_Path", main_texts::kPathDesign, 12, false,
+                 QRect(92, 92, 330, 18), true));
   Label_Date = make_label("Label_Date", main_texts::kDateDesign, 12, false,
                           QRect(430, 92, 210, 18));
   Label_Date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -430,17 +436,44 @@ void TForm_PU_Main::SetCmd(const std::string& text) {
 }
 
 void TForm_PU_Main::SetHint(const std::string& text) {
-  Label_Hint->setText(Q(text));
+  hint_text_ = text;
+  // A hint longer than the label's two lines (the USB access advice with
+  // its udev rule, a long path) shows its first line cut with "…" and,
+  // when it has one, its last line (the search time); the whole text is
+  // the tooltip.
+  const QString full = Q(text);
+  const QFontMetrics metrics(Label_Hint->font());
+  const QRect room = Label_Hint->contentsRect();
+  const QRect needed = metrics.boundingRect(
+      QRect(0, 0, room.width(), 10000),
+      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, full);
+  if (needed.height() <= room.height()) {
+    Label_Hint->setText(full);
+    Label_Hint->setToolTip(QString());
+  } else {
+    const QStringList lines = full.split('\n');
+    QString shown =
+        metrics.elidedText(lines.first(), Qt::ElideRight, room.width());
+    if (lines.size() > 1)
+      shown +=
+          '\n' + metrics.elidedText(lines.last(), Qt::ElideRight, room.width());
+    Label_Hint->setText(shown);
+    Label_Hint->setToolTip(full);
+  }
   Label_Hint->repaint();
+  // The advice names what to do about the system's refusal: the first time
+  // it comes up in a search it is also shown where it can be read whole.
+  if (!access_advice_shown_ && text.find(texts::kUsbAccessDenied) == 0) {
+    access_advice_shown_ = true;
+    ShowErrorMessage(texts::kUsbAccessDenied);
+  }
 }
 
 std::string TForm_PU_Main::Cmd() const {
   return Label_Cmd->text().toStdString();
 }
 
-std::string TForm_PU_Main::Hint() const {
-  return Label_Hint->text().toStdString();
-}
+std::string TForm_PU_Main::Hint() const { return hint_text_; }
 
 void TForm_PU_Main::SetGaugeMax(int max) {
   // A range of 0 would turn the bar into a busy indicator.
@@ -575,6 +608,7 @@ void TForm_PU_Main::SpeedButton_UploadClick() {
     }
     ShowTexts(main_texts::kSearchCmd, main_texts::kSearchHint);
     search_seconds_ = 0;
+    access_advice_shown_ = false;
     SetTimerEnabled(true);
     return;
   }
@@ -589,6 +623,7 @@ void TForm_PU_Main::SpeedButton_ReadClick() {
   if (ReadDown()) {
     ShowTexts(main_texts::kSearchCmd, main_texts::kSearchHint);
     search_seconds_ = 0;
+    access_advice_shown_ = false;
     SetTimerEnabled(true);
     return;
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/elided_label.h"
 #include "app/gui/file_list_view.h"
 #include "app/gui/melvo_link.h"
 #include "app/gui/qt_synchronizer.h"
@@ -182,8 +183,8 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QLabel* Label_Cmd = nullptr;
   QLabel* Label_Hint = nullptr;
   QLabel* Label_Info = nullptr;
-  QLabel* Label_FileName = nullptr;
-  QLabel* Label_Path = nullptr;
+  ElidedLabel* Label_FileName = nullptr;
+  ElidedLabel* Label_Path = nullptr;
   QLabel* Label_Date = nullptr;
   QToolButton* SpeedButton_Upload = nullptr;
   QToolButton* SpeedButton_Read = nullptr;
@@ -203,6 +204,10 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QTimer* Timer_FindZarvel = nullptr;
   QTimer* after_pause_ = nullptr;
   bool tick_deferred_ = false;
+  // The whole hint (the label may show only its first line).
+  std::string hint_text_;
+  // The USB access advice has had its message box in this search.
+  bool access_advice_shown_ = false;
   bool close_deferred_ = false;
 };
 

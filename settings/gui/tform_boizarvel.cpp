@@ -120,6 +120,12 @@ void TForm_BOIZarvel::Build() {
   ListView_Ks->header()->setSectionsClickable(false);
   ListView_Ks->header()->setStretchLastSection(true);
   ListView_Ks->setRootIsDecorated(false);
+  // No indentation (the captions need the whole column) and the grid lines
+  // of a report list between rows and columns.
+  ListView_Ks->setIndentation(0);
+  ListView_Ks->setStyleSheet(
+      "QTreeView::item { border-right: 1px solid #d8d8d8;"
+      " border-bottom: 1px solid #d8d8d8; }");
   ListView_Ks->setSelectionMode(QAbstractItemView::NoSelection);
   ListView_Ks->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QTreeWidgetItem* group = nullptr;
@@ -134,6 +140,7 @@ void TForm_BOIZarvel::Build() {
       group->setExpanded(true);
     }
     rows_[row] = new QTreeWidgetItem(group, {QString::fromUtf8(r.caption), ""});
+    rows_[row]->setToolTip(0, QString::fromUtf8(r.caption));
   }
   ListView_Ks->expandAll();
 
@@ -271,6 +278,8 @@ void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
   SetText(Edit_Date, s.edit_date);
   for (std::size_t row = 0; row < tavlin::kIdentRowCount; ++row) {
     rows_[row]->setText(1, Q(s.list_values[row]));
+    // A long value (a crane make, an organisation) reads whole as a tooltip.
+    rows_[row]->setToolTip(1, Q(s.list_values[row]));
   }
   Edit_N_BOI->setEnabled(s.n_boi_enabled);
   // The operator types at most 7 characters, but a number read from the

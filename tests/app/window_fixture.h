@@ -15,6 +15,7 @@
 
 #include "app/gui/file_list_view.h"
 #include "app/gui/tform_pu_main.h"
+#include "app/gui/window_fonts.h"
 #include "link/clock.h"
 #include "link/job_launchers.h"
 #include "link/sim_bridge.h"
@@ -27,7 +28,11 @@ inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    auto* created = new QApplication(argc, argv);
+    EnsureTahoma();  // the fonts the program loads
+    return created;
+  }();
   return *app;
 }
 
