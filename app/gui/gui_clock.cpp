@@ -9,9 +9,10 @@
 namespace tavlin {
 namespace {
 
-// The pause is waited in slices, so an inner clock that is moved on by
-// others (a test's virtual clock) is seen to pass soon.
-constexpr std::uint64_t kSliceMs = 20;
+// The pause is waited in short slices, so an inner clock that is moved on
+// by others (a test's virtual clock) is seen to pass at once; a few hundred
+// wake-ups a second cost the waiting window nothing.
+constexpr std::uint64_t kSliceMs = 2;
 
 int pause_depth = 0;  // window's thread only
 

@@ -6,10 +6,12 @@
 #include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <thread>
 
+#include "link/find_zarvel.h"
 #include "tests/app/window_fixture.h"
 
 namespace tavlin::testing {
@@ -87,6 +89,58 @@ TEST(GuiClockTest, AWorkersSleepIsThePlainSleepOfTheInnerClock) {
   worker.join();
   EXPECT_EQ(inner.NowMs(), 20000u);
   EXPECT_FALSE(pausing);
+}
+
+// The search's retry pause on the window's clock: a tick and a close that
+// come inside it wait for its end (never a second attempt nested in the
+// first), then run in that order of effects.
+TEST_F(WindowTest, ATickAndACloseInsideTheRetryPauseWaitForItsEnd) {
+  VirtualClock inner;
+  GuiClock gui_clock(inner);
+  WriteText(IniPath(),
+            "[Настройки]\nРабочая директория=" + ExamplesDir() + "\n");
+  MainWindowDeps deps = Deps();
+  deps.clock = &gui_clock;
+  window_ = std::make_unique<TForm_PU_Main>(deps);
+  TForm_PU_Main& w = *window_;
+  w.show();
+  DoubleClick("F2419_m2.0v_prog.zarvel");  // the unit is an F149
+  Click("SpeedButton_Upload");
+
+  int opens_in_pause = -1;
+  bool close_refused = false;
+  // Lets the link's short pauses pass; inside the retry pause (the failure
+  // texts are up) a tick and a close come, then the pause's time passes.
+  QTimer driver;
+  bool acted = false;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (!GuiClock::Pausing()) return;
+    if (!acted && w.Cmd() == "Ошибка подключения...") {
+      acted = true;
+      w.Timer_FindZarvelTimer();
+      opens_in_pause = bridges_->opens();
+      close_refused = !w.close();
+    }
+    inner.Advance(100);
+  });
+  driver.start(1);
+  std::filesystem::remove(IniPath());  // written again by the close
+  const std::uint64_t start = inner.NowMs();
+  w.Timer_FindZarvelTimer();  // fails on the kind and pauses
+  driver.stop();
+  EXPECT_GE(inner.NowMs() - start, kSearchRetryPauseMs);
+  EXPECT_EQ(opens_in_pause, 1) << "no attempt nested inside the pause";
+  EXPECT_TRUE(close_refused) << "not closed inside the pause";
+  EXPECT_FALSE(std::filesystem::exists(IniPath()));
+
+  // After the pause: the deferred close is taken (the search stops with
+  // it), so the deferred tick never opens the bridge again.
+  QEventLoop settle;  // the deferred handlers run on a short timer
+  QTimer::singleShot(100, &settle, &QEventLoop::quit);
+  settle.exec();
+  EXPECT_TRUE(std::filesystem::exists(IniPath())) << "closed after it";
+  EXPECT_FALSE(w.TimerEnabled());
+  EXPECT_EQ(bridges_->opens(), 1);
 }
 
 }  // namespace
