@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,12 +46,34 @@ class TtyBridge final : public Bridge {
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
       const int err = errno;
-      if (err == ENOENT || err == ENODEV || err == ENXIO) {
+      if (err == EBUSY) {
+        // Held in exclusive mode by another opener.
+        result.status = BridgeOpenStatus::kAccessDenied;
+        result.detail = texts::kBridgeBusy;
+      } else if (err == ENOENT || err == ENODEV || err == ENXIO) {
         result.status = BridgeOpenStatus::kNotFound;
         result.detail = texts::kTtyNotFound + path_;
       } else if (err == EACCES || err == EPERM) {
         result.status = BridgeOpenStatus::kAccessDenied;
         result.detail = texts::kTtyAccessDenied + path_;
+      } else {
+        result.status = BridgeOpenStatus::kError;
+        result.detail =
+            texts::kTtyOpenError + path_ + " (" + std::strerror(err) + ")";
+      }
+      return result;
+    }
+    // The line is ours alone, as the USB bridge is: an advisory lock that
+    // every Tavlin opener takes (it holds for root as well), and the
+    // terminal's exclusive mode against other programs. A second session on
+    // the same line would mix its frames into the first one's.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      ::close(fd_);
+      fd_ = -1;
+      if (err == EWOULDBLOCK) {
+        result.status = BridgeOpenStatus::kAccessDenied;
+        result.detail = texts::kBridgeBusy;
       } else {
         result.status = BridgeOpenStatus::kError;
         result.detail =
@@ -67,6 +90,7 @@ class TtyBridge final : public Bridge {
           texts::kTtyOpenError + path_ + " (" + std::strerror(err) + ")";
       return result;
     }
+    ::ioctl(fd_, TIOCEXCL);
     result.status = BridgeOpenStatus::kOk;
     return result;
   }
@@ -129,6 +153,7 @@ class TtyBridge final : public Bridge {
 
   void Close() override {
     if (fd_ < 0) return;
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
   }

@@ -52,7 +52,9 @@ void AddLinkOptions(CLI::App& command, LinkOptions& options) {
       .add_option("--latency", options.latency_ms,
                   "Таймер задержки моста USB, мс (1-255)")
       ->capture_default_str()
-      ->check(CLI::Range(1, 255));
+      // The range is in the help text already; CLI11 would add it in
+      // English after the type.
+      ->check(CLI::Range(1, 255).description(""));
   // Hidden: for tests only.
   command.add_flag("--virtual-clock", options.virtual_clock)->group("");
   command.add_option("--sim-faults", options.sim_faults)->group("");

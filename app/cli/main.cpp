@@ -1,6 +1,7 @@
 // tavlin-cli: the jobs of the window from a terminal.
 #include <iostream>
 
+#include "app/cli/cli_formatter.h"
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
 #include "app/core/version.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // long upload sees its progress, not all of it at the end.
   std::cout << std::unitbuf;
   CLI::App app{"Tavlin: загрузчик БОИ Zarvel из командной строки"};
+  tavlin::cli::UseRussianTexts(app);
   app.set_version_flag("--version", tavlin::VersionText("tavlin-cli"),
                        "версия программы");
   // Built for Windows, CLI11 would read "/path" arguments as "/option"

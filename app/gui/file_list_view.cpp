@@ -83,7 +83,7 @@ void FileListView::Fill(const std::vector<ListItem>& items) {
   model_->removeRows(0, model_->rowCount());
   for (const ListItem& item : items_) {
     QStandardItem* name = Cell(item.caption);
-    name->setIcon(pictures::ListPicture(item.picture));
+    name->setIcon(RowPicture(item.picture));
     QStandardItem* size = Cell(item.size);
     size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     model_->appendRow({name, Cell(item.date), size, Cell(item.description),
@@ -95,6 +95,18 @@ void FileListView::Fill(const std::vector<ListItem>& items) {
                           std::clamp(report_->columnWidth(kName), 100, 500));
   report_->setUpdatesEnabled(true);
   icons_->setUpdatesEnabled(true);
+}
+
+const QIcon& FileListView::RowPicture(int picture) {
+  // Each row picture is drawn once and shared by every row that shows it
+  // (a QIcon shares its pixmaps): a folder of 11,000 entries would
+  // otherwise paint 22,000 pixmaps and hold them all.
+  static const QIcon none;
+  if (picture < 0 || picture >= static_cast<int>(row_pictures_.size()))
+    return none;
+  QIcon& icon = row_pictures_[static_cast<std::size_t>(picture)];
+  if (icon.isNull()) icon = pictures::ListPicture(picture);
+  return icon;
 }
 
 int FileListView::CurrentRow() const {

@@ -3,10 +3,12 @@
 // change of view. Rows are in the order the browser core sorted them.
 #pragma once
 
+#include <QIcon>
 #include <QListView>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <array>
 #include <vector>
 
 #include "firmware/browser.h"
@@ -52,7 +54,11 @@ class FileListView : public QStackedWidget {
   void DoubleClicked();
 
  private:
+  // The shared picture of a row kind (ListItem::picture).
+  const QIcon& RowPicture(int picture);
+
   std::vector<ListItem> items_;
+  std::array<QIcon, 3> row_pictures_;
   QStandardItemModel* model_;
   QTreeView* report_;
   QListView* icons_;

@@ -12,7 +12,10 @@
 #include <string_view>
 
 #include "app/core/version.h"
+#include "app/gui/gui_clock.h"
 #include "app/gui/main_window_texts.h"
+#include "app/gui/qt_russian.h"
+#include "app/gui/window_fonts.h"
 #include "app/gui/tform_pu_main.h"
 #include "link/bridge_factory.h"
 #include "link/clock.h"
@@ -47,6 +50,8 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   // main window's caption by the window system integration.
   app.setApplicationName(
       QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
+  tavlin::LoadQtRussian(app);
+  tavlin::EnsureTahoma();
 
   CLI::App cli{"tavlin"};
   std::string bridge_arg = "usb";
@@ -81,8 +86,11 @@ int Run(GuardedApplication& app, int argc, char** argv) {
     return 2;
   }
 
+  // The window's pauses keep it painted; the link's time-outs and the
+  // workers keep the plain clock.
+  tavlin::GuiClock window_clock(clock);
   tavlin::MainWindowDeps deps;
-  deps.clock = &clock;
+  deps.clock = &window_clock;
   deps.bridges = bridges.get();
   auto main_window = std::make_unique<TForm_PU_Main>(deps);
   auto settings_dialog =

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -12,10 +13,12 @@
 #include <system_error>
 
 #include "app/core/settings_file.h"
+#include "app/gui/gui_clock.h"
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
 #include "firmware/volumes.h"
 #include "link/find_zarvel.h"
+#include "link/link_texts.h"
 
 namespace tavlin {
 namespace {
@@ -141,8 +144,9 @@ void TForm_PU_Main::BuildControls() {
   Image1->setPixmap(pictures::HeaderPicture());
 
   auto make_label = [this](const char* name, const char* text, int px,
-                           bool bold, QRect geometry) {
-    auto* label = new QLabel(Q(text), Panel_Main);
+                           bool bold, QRect geometry, bool elided = false) {
+    QLabel* label = elided ? new ElidedLabel(Q(text), Panel_Main)
+                           : new QLabel(Q(text), Panel_Main);
     label->setObjectName(name);
     label->setFont(WindowFont(px, bold));
     label->setGeometry(geometry);
@@ -154,14 +158,17 @@ void TForm_PU_Main::BuildControls() {
   Label_Hint = make_label("Label_Hint", main_texts::kIdleHint, 11, false,
                           QRect(92, 30, 288, 29));
   Label_Hint->setWordWrap(true);
+  hint_text_ = main_texts::kIdleHint;
   Label_Hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Label_Info = make_label("Label_Info", main_texts::kFileInfo, 16, false,
                           QRect(92, 64, 48, 22));
-  Label_FileName = make_label("Label_FileName", main_texts::kNoFileName, 16,
-                              true, QRect(142, 64, 440, 22));
+  Label_FileName = static_cast<ElidedLabel*>(
+      make_label("Label_FileName", main_texts::kNoFileName, 16, true,
+                 QRect(142, 64, 440, 22), true));
   SetTextColor(Label_FileName, QColor(0xFF, 0xFF, 0x00));
-  Label_Path = make_label("Label_Path", main_texts::kPathDesign, 12, false,
-                          QRect(92, 92, 330, 18));
+  Label_Path = static_cast<ElidedLabel*>(
+      make_label("Label_Path", main_texts::kPathDesign, 12, false,
+                 QRect(92, 92, 330, 18), true));
   Label_Date = make_label("Label_Date", main_texts::kDateDesign, 12, false,
                           QRect(430, 92, 210, 18));
   Label_Date->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -312,6 +319,30 @@ void TForm_PU_Main::BuildControls() {
           &TForm_PU_Main::ListView_FileListDblClick);
   connect(Timer_FindZarvel, &QTimer::timeout, this,
           &TForm_PU_Main::Timer_FindZarvelTimer);
+
+  after_pause_ = new QTimer(this);
+  after_pause_->setInterval(10);
+  connect(after_pause_, &QTimer::timeout, this,
+          &TForm_PU_Main::RunDeferredAfterPause);
+}
+
+// --- Pauses ---
+
+void TForm_PU_Main::DeferUntilPauseEnds() { after_pause_->start(); }
+
+void TForm_PU_Main::RunDeferredAfterPause() {
+  if (GuiClock::Pausing()) return;
+  after_pause_->stop();
+  if (close_deferred_) {
+    close_deferred_ = false;
+    tick_deferred_ = false;
+    close();
+    return;
+  }
+  if (tick_deferred_) {
+    tick_deferred_ = false;
+    Timer_FindZarvelTimer();
+  }
 }
 
 // --- Settings file ---
@@ -360,6 +391,15 @@ void TForm_PU_Main::closeEvent(QCloseEvent* event) {
     event->accept();
     return;
   }
+  if (GuiClock::Pausing()) {
+    // The close box during a pause of a search tick or a finishing step:
+    // that handler is still on the stack (and a worker may wait for it), so
+    // the close is taken once the pause has ended.
+    event->ignore();
+    close_deferred_ = true;
+    DeferUntilPauseEnds();
+    return;
+  }
   if (ending_jobs_) {
     // A second close while the first waits for the worker: that one decides.
     event->ignore();
@@ -397,17 +437,44 @@ void TForm_PU_Main::SetCmd(const std::string& text) {
 }
 
 void TForm_PU_Main::SetHint(const std::string& text) {
-  Label_Hint->setText(Q(text));
+  hint_text_ = text;
+  // A hint longer than the label's two lines (the USB access advice with
+  // its udev rule, a long path) shows its first line cut with "…" and,
+  // when it has one, its last line (the search time); the whole text is
+  // the tooltip.
+  const QString full = Q(text);
+  const QFontMetrics metrics(Label_Hint->font());
+  const QRect room = Label_Hint->contentsRect();
+  const QRect needed = metrics.boundingRect(
+      QRect(0, 0, room.width(), 10000),
+      Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, full);
+  if (needed.height() <= room.height()) {
+    Label_Hint->setText(full);
+    Label_Hint->setToolTip(QString());
+  } else {
+    const QStringList lines = full.split('\n');
+    QString shown =
+        metrics.elidedText(lines.first(), Qt::ElideRight, room.width());
+    if (lines.size() > 1)
+      shown +=
+          '\n' + metrics.elidedText(lines.last(), Qt::ElideRight, room.width());
+    Label_Hint->setText(shown);
+    Label_Hint->setToolTip(full);
+  }
   Label_Hint->repaint();
+  // The advice names what to do about the system's refusal: the first time
+  // it comes up in a search it is also shown where it can be read whole.
+  if (!access_advice_shown_ && text.find(texts::kUsbAccessDenied) == 0) {
+    access_advice_shown_ = true;
+    ShowErrorMessage(texts::kUsbAccessDenied);
+  }
 }
 
 std::string TForm_PU_Main::Cmd() const {
   return Label_Cmd->text().toStdString();
 }
 
-std::string TForm_PU_Main::Hint() const {
-  return Label_Hint->text().toStdString();
-}
+std::string TForm_PU_Main::Hint() const { return hint_text_; }
 
 void TForm_PU_Main::SetGaugeMax(int max) {
   // A range of 0 would turn the bar into a busy indicator.
@@ -503,14 +570,16 @@ void TForm_PU_Main::ShowErrorMessage(const std::string& text) {
 // --- SearchWindow ---
 
 void TForm_PU_Main::SetTimerEnabled(bool enabled) {
-  if (enabled)
+  if (enabled) {
     Timer_FindZarvel->start();
-  else
+  } else {
     Timer_FindZarvel->stop();
+    tick_deferred_ = false;
+  }
 }
 
 bool TForm_PU_Main::TimerEnabled() const {
-  return Timer_FindZarvel->isActive();
+  return Timer_FindZarvel->isActive() || tick_deferred_;
 }
 
 LoadResult TForm_PU_Main::LoadImage() {
@@ -534,7 +603,17 @@ void TForm_PU_Main::ClearStaleJobState() {
   SetSettingsLinkEnabled(true);
 }
 
+bool TForm_PU_Main::IgnoreTransferClick(QToolButton* button) {
+  if (RunningJobs() == 0) return false;
+  // One job at a time: the link belongs to the running worker. The click is
+  // undone (a pressed button rises again, the running job's button stays
+  // down) and the job's texts and gauge are left alone.
+  button->setChecked(!button->isChecked());
+  return true;
+}
+
 void TForm_PU_Main::SpeedButton_UploadClick() {
+  if (IgnoreTransferClick(SpeedButton_Upload)) return;
   if (UploadDown()) {
     if (Label_FileName->text() == Q(main_texts::kNoFileName)) {
       ShowTexts(main_texts::kNoFileCmd, main_texts::kNoFileHint);
@@ -543,6 +622,7 @@ void TForm_PU_Main::SpeedButton_UploadClick() {
     }
     ShowTexts(main_texts::kSearchCmd, main_texts::kSearchHint);
     search_seconds_ = 0;
+    access_advice_shown_ = false;
     SetTimerEnabled(true);
     return;
   }
@@ -553,9 +633,11 @@ void TForm_PU_Main::SpeedButton_UploadClick() {
 }
 
 void TForm_PU_Main::SpeedButton_ReadClick() {
+  if (IgnoreTransferClick(SpeedButton_Read)) return;
   if (ReadDown()) {
     ShowTexts(main_texts::kSearchCmd, main_texts::kSearchHint);
     search_seconds_ = 0;
+    access_advice_shown_ = false;
     SetTimerEnabled(true);
     return;
   }
@@ -604,6 +686,21 @@ void TForm_PU_Main::BitBtn_vsReportClick() {
 }
 
 void TForm_PU_Main::Timer_FindZarvelTimer() {
+  if (GuiClock::Pausing()) {
+    // A tick that falls due inside a pause (the timer is re-armed before the
+    // search's retry pause) runs right after it, as it did when the pause
+    // blocked the thread; never nested inside the tick that pauses.
+    Timer_FindZarvel->stop();
+    tick_deferred_ = true;
+    DeferUntilPauseEnds();
+    return;
+  }
+  // A tick left armed while a worker holds the link never opens the bridge:
+  // a second session would send the unit every frame twice.
+  if (RunningJobs() > 0) {
+    SetTimerEnabled(false);
+    return;
+  }
   FindZarvelTimerTick(*this, env_);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/elided_label.h"
 #include "app/gui/file_list_view.h"
 #include "app/gui/melvo_link.h"
 #include "app/gui/qt_synchronizer.h"
@@ -158,6 +159,12 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   // belongs to no job: hide it and give the settings link back.
   void ClearStaleJobState();
   void ShowTexts(const char* cmd, const char* hint);
+  // Handlers that fall inside a pause of the window's clock wait for its
+  // end: the search tick and the close.
+  void DeferUntilPauseEnds();
+  void RunDeferredAfterPause();
+  // True (and the click undone) when a worker runs.
+  bool IgnoreTransferClick(QToolButton* button);
 
   MainWindowDeps deps_;
   QDialog* settings_dialog_ = nullptr;
@@ -189,8 +196,8 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QLabel* Label_Cmd = nullptr;
   QLabel* Label_Hint = nullptr;
   QLabel* Label_Info = nullptr;
-  QLabel* Label_FileName = nullptr;
-  QLabel* Label_Path = nullptr;
+  ElidedLabel* Label_FileName = nullptr;
+  ElidedLabel* Label_Path = nullptr;
   QLabel* Label_Date = nullptr;
   QToolButton* SpeedButton_Upload = nullptr;
   QToolButton* SpeedButton_Read = nullptr;
@@ -208,6 +215,13 @@ class TForm_PU_Main : public QMainWindow, public SearchWindow {
   QWidget* Panel_Status = nullptr;
   QProgressBar* CGauge_Koder = nullptr;
   QTimer* Timer_FindZarvel = nullptr;
+  QTimer* after_pause_ = nullptr;
+  bool tick_deferred_ = false;
+  // The whole hint (the label may show only its first line).
+  std::string hint_text_;
+  // The USB access advice has had its message box in this search.
+  bool access_advice_shown_ = false;
+  bool close_deferred_ = false;
 };
 
 }  // namespace tavlin

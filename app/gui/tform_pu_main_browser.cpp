@@ -113,8 +113,9 @@ void TForm_PU_Main::ListView_FileListDblClick() {
       break;
   }
   const FileSelection& selection = result.selection;
-  Label_FileName->setText(QString::fromStdString(selection.label_file_name));
-  Label_Path->setText(QString::fromStdString(selection.label_path));
+  Label_FileName->SetFullText(
+      QString::fromStdString(selection.label_file_name));
+  Label_Path->SetFullText(QString::fromStdString(selection.label_path));
   file_path_ = selection.file_path;
   Label_Date->setVisible(true);
   if (selection.areas) {

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "settings/gui/boizarvel_pictures.h"
 #include "settings/port_factory.h"
 #include "settings/settings_texts.h"
 
@@ -22,6 +23,9 @@ namespace st = tavlin::settings_texts;
 namespace {
 
 constexpr int kUnitNumberTyped = 7;
+// The clock fields are read by their first characters "hh:mm:ss" and
+// "dd.mm.yy"; whatever follows (a stray space) is not part of the value.
+constexpr int kClockTextChars = 8;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -52,12 +56,20 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x,
   return label;
 }
 
+// The dialog's buttons act as speed buttons: flat, with a glyph, never the
+// dialog's default and never focused, so Enter typed in a field does not
+// press one (it would disconnect and lose what was typed).
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text,
-                        int x, int y, int w) {
+                        const QIcon& glyph, int x, int y, int w) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
   button->setObjectName(name);
   button->setGeometry(x, y, w, 36);
   button->setFlat(true);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIcon(glyph);
+  button->setIconSize(QSize(24, 24));
   return button;
 }
 
@@ -87,7 +99,9 @@ void TForm_BOIZarvel::Build() {
   setObjectName("Form_BOIZarvel");
   setWindowTitle(st::kCaption);
   setFixedSize(685, 410);
+  // Only the close box on the title bar: no help, minimise or maximise.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                 Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setStyleSheet("QDialog { background: white; }");
   QFont font("Tahoma");
@@ -106,6 +120,12 @@ void TForm_BOIZarvel::Build() {
   ListView_Ks->header()->setSectionsClickable(false);
   ListView_Ks->header()->setStretchLastSection(true);
   ListView_Ks->setRootIsDecorated(false);
+  // No indentation (the captions need the whole column) and the grid lines
+  // of a report list between rows and columns.
+  ListView_Ks->setIndentation(0);
+  ListView_Ks->setStyleSheet(
+      "QTreeView::item { border-right: 1px solid #d8d8d8;"
+      " border-bottom: 1px solid #d8d8d8; }");
   ListView_Ks->setSelectionMode(QAbstractItemView::NoSelection);
   ListView_Ks->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QTreeWidgetItem* group = nullptr;
@@ -120,6 +140,7 @@ void TForm_BOIZarvel::Build() {
       group->setExpanded(true);
     }
     rows_[row] = new QTreeWidgetItem(group, {QString::fromUtf8(r.caption), ""});
+    rows_[row]->setToolTip(0, QString::fromUtf8(r.caption));
   }
   ListView_Ks->expandAll();
 
@@ -127,7 +148,8 @@ void TForm_BOIZarvel::Build() {
   auto* clock_group = new QGroupBox(st::kGroupClock, this);
   clock_group->setGeometry(310, 5, 370, 111);
   SButton_Connect =
-      MakeButton(clock_group, "SButton_Connect", st::kConnect, 8, 18, 190);
+      MakeButton(clock_group, "SButton_Connect", st::kConnect,
+                 tavlin::boizarvel_pictures::ConnectGlyph(), 8, 18, 190);
   SButton_Connect->setCheckable(true);
   Label_BOIDateTime = new QLabel(st::kNoLink, clock_group);
   Label_BOIDateTime->setObjectName("Label_BOIDateTime");
@@ -148,7 +170,8 @@ void TForm_BOIZarvel::Build() {
   Edit_Time->setFixedHeight(27);
   Edit_Date->setFixedHeight(27);
   SButton_SetTime =
-      MakeButton(clock_group, "SButton_SetTime", st::kSetTime, 178, 70, 190);
+      MakeButton(clock_group, "SButton_SetTime", st::kSetTime,
+                 tavlin::boizarvel_pictures::SetTimeGlyph(), 178, 70, 190);
   Timer_BOIZarvel = new QTimer(this);
   Timer_BOIZarvel->setObjectName("Timer_BOIZarvel");
   Timer_BOIZarvel->setInterval(1000);
@@ -195,9 +218,11 @@ void TForm_BOIZarvel::Build() {
   sLabel8->installEventFilter(this);
   Edit_N_BOI->installEventFilter(this);
   SButton_SaveBOI =
-      MakeButton(edit_group, "SButton_SaveBOI", st::kSaveBoi, 8, 240, 170);
+      MakeButton(edit_group, "SButton_SaveBOI", st::kSaveBoi,
+                 tavlin::boizarvel_pictures::SaveGlyph(), 8, 240, 170);
   SButton_LoadBOI =
-      MakeButton(edit_group, "SButton_LoadBOI", st::kLoadBoi, 192, 240, 170);
+      MakeButton(edit_group, "SButton_LoadBOI", st::kLoadBoi,
+                 tavlin::boizarvel_pictures::LoadGlyph(), 192, 240, 170);
 
   connect(SButton_Connect, &QPushButton::clicked, this,
           &TForm_BOIZarvel::SButton_ConnectClick);
@@ -209,6 +234,12 @@ void TForm_BOIZarvel::Build() {
           &TForm_BOIZarvel::SButton_SetTimeClick);
   connect(Timer_BOIZarvel, &QTimer::timeout, this,
           &TForm_BOIZarvel::Timer_BOIZarvelTimer);
+  // Once the operator has shortened a whole 8-character number, the field
+  // is back to the 7 characters that may be typed (pasted text included).
+  connect(Edit_N_BOI, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.size() <= kUnitNumberTyped)
+      Edit_N_BOI->setMaxLength(kUnitNumberTyped);
+  });
   connect(CBox_PCTime, &QCheckBox::toggled, this,
           [this](bool on) { presenter_->state().pc_time = on; });
 }
@@ -247,6 +278,8 @@ void TForm_BOIZarvel::Render(const tavlin::BoiZarvelState& s) {
   SetText(Edit_Date, s.edit_date);
   for (std::size_t row = 0; row < tavlin::kIdentRowCount; ++row) {
     rows_[row]->setText(1, Q(s.list_values[row]));
+    // A long value (a crane make, an organisation) reads whole as a tooltip.
+    rows_[row]->setToolTip(1, Q(s.list_values[row]));
   }
   Edit_N_BOI->setEnabled(s.n_boi_enabled);
   // The operator types at most 7 characters, but a number read from the
@@ -314,6 +347,9 @@ void TForm_BOIZarvel::SButton_SaveBOIClick() {
 
 void TForm_BOIZarvel::SButton_SetTimeClick() {
   StoreTyped();
+  auto& s = presenter_->state();
+  s.edit_time = Edit_Time->text().left(kClockTextChars).toStdString();
+  s.edit_date = Edit_Date->text().left(kClockTextChars).toStdString();
   presenter_->SButton_SetTimeClick();
 }
 
@@ -343,6 +379,15 @@ bool TForm_BOIZarvel::eventFilter(QObject* watched, QEvent* event) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (!text.isEmpty() &&
         !presenter_->Edit_N_BOIKeyPress(text.toUcs4().value(0))) {
+      return true;
+    }
+    // A whole 8-character number read from the unit is shown, but typing
+    // keeps to 7 characters: a typed digit that would make the text longer
+    // than that is dropped.
+    const bool inserts = !text.isEmpty() && text.at(0) >= QChar(0x20);
+    if (inserts &&
+        Edit_N_BOI->text().size() - Edit_N_BOI->selectedText().size() >=
+            kUnitNumberTyped) {
       return true;
     }
   }

@@ -15,6 +15,7 @@
 
 #include "app/gui/file_list_view.h"
 #include "app/gui/tform_pu_main.h"
+#include "app/gui/window_fonts.h"
 #include "link/clock.h"
 #include "link/job_launchers.h"
 #include "link/sim_bridge.h"
@@ -22,12 +23,17 @@
 namespace tavlin::testing {
 
 // One application object for the whole test program (offscreen platform).
+// It is never destroyed: at exit Qt's own statics may already be gone.
 inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = [] {
+    auto* created = new QApplication(argc, argv);
+    EnsureTahoma();  // the fonts the program loads
+    return created;
+  }();
+  return *app;
 }
 
 inline std::string ExamplesDir() {

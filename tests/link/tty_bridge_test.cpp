@@ -1,7 +1,10 @@
 #include "link/tty_bridge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 
 #include "emulator/bootloader_unit.h"
 #include "emulator/pty_server.h"
+#include "link/link_texts.h"
 
 namespace tavlin {
 namespace {
@@ -106,6 +110,55 @@ TEST(TtyBridgeTest, BytesWaitingAndPurge) {
   EXPECT_EQ(waiting, 4u);
   bridge->Purge();
   EXPECT_EQ(bridge->BytesWaiting(), 0u);
+}
+
+}  // namespace
+}  // namespace tavlin
+
+namespace tavlin {
+namespace {
+
+// The line belongs to one session at a time, as the USB bridge does: a
+// second opener (same process or another) gets the busy answer and no
+// shared line; after the first closes, the line opens again.
+TEST(TtyBridgeTest, ASecondOpenerIsToldTheLineIsHeld) {
+  // A bare pseudo-terminal (no serving thread, so the fork below is safe).
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+  TtyBridgeFactory factory(path, RealClock());
+  auto first = factory.Create();
+  ASSERT_TRUE(first->OpenByDescription(kBridgeDescription).ok());
+
+  auto second = factory.Create();
+  const BridgeOpenResult same_process =
+      second->OpenByDescription(kBridgeDescription);
+  EXPECT_EQ(same_process.status, BridgeOpenStatus::kAccessDenied);
+  EXPECT_EQ(same_process.detail, texts::kBridgeBusy);
+  EXPECT_FALSE(second->IsOpen());
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TtyBridgeFactory other(path, RealClock());
+    auto bridge = other.Create();
+    const BridgeOpenResult r = bridge->OpenByDescription(kBridgeDescription);
+    _exit(r.status == BridgeOpenStatus::kAccessDenied &&
+                  r.detail == texts::kBridgeBusy
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "another process shared the line";
+
+  first->Close();
+  EXPECT_TRUE(second->OpenByDescription(kBridgeDescription).ok());
+  second->Close();
+  close(master);
 }
 
 }  // namespace

@@ -198,4 +198,99 @@ TEST_F(DialogTest, ShowingClearsTheValuesButKeepsTheClockFields) {
   dialog_.hide();
 }
 
+// Enter typed in a field presses no button: the dialog stays connected
+// and keeps the typed value; the buttons are never default nor focused.
+TEST_F(DialogTest, EnterInAFieldPressesNoButton) {
+  for (const char* name : {"SButton_Connect", "SButton_SetTime",
+                           "SButton_SaveBOI", "SButton_LoadBOI"}) {
+    auto* b = Find<QPushButton>(name);
+    EXPECT_FALSE(b->autoDefault()) << name;
+    EXPECT_FALSE(b->isDefault()) << name;
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << name;
+    EXPECT_FALSE(b->icon().isNull()) << name << " carries its glyph";
+  }
+  dialog_.show();
+  QApplication::processEvents();
+  Find<QPushButton>("SButton_Connect")->click();
+  ASSERT_TRUE(Find<QPushButton>("SButton_Connect")->isChecked());
+  QTest::mouseDClick(Find<QLabel>("sLabel8"), Qt::LeftButton);
+  const int frames =
+      unit_.FramesWith(0x08) + unit_.FramesWith(0x30) + unit_.FramesWith(0x38);
+  for (const char* name : {"Edit_NKran", "Edit_GodIzgKran", "Edit_N_BOI",
+                           "Edit_OrgProg", "Edit_Time"}) {
+    auto* edit = Find<QLineEdit>(name);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, "321");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+      QTest::keyClick(edit, key);
+    EXPECT_EQ(edit->text(), "321") << name;
+    EXPECT_TRUE(Find<QPushButton>("SButton_Connect")->isChecked()) << name;
+    EXPECT_TRUE(dialog_.isVisible()) << name;
+  }
+  EXPECT_EQ(
+      unit_.FramesWith(0x08) + unit_.FramesWith(0x30) + unit_.FramesWith(0x38),
+      frames)
+      << "nothing was sent to the unit";
+  dialog_.hide();
+}
+
+TEST_F(DialogTest, TitleBarHasOnlyTheCloseBox) {
+  const Qt::WindowFlags flags = dialog_.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+}
+
+// After an 8-character number was read and shown whole, typing still keeps
+// to 7 characters.
+TEST_F(DialogTest, TypingInTheUnitNumberStaysWithinSevenAfterALongNumber) {
+  tavlin::UnitIdentRecord ident = unit_.unit_ident();
+  ident.unit_number = "12345678";
+  ASSERT_TRUE(unit_.SetUnitIdent(ident));
+  Find<QPushButton>("SButton_Connect")->click();
+  auto* edit = Find<QLineEdit>("Edit_N_BOI");
+  ASSERT_EQ(edit->text(), "12345678");
+  QTest::mouseDClick(Find<QLabel>("sLabel8"), Qt::LeftButton);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, "9");
+  EXPECT_EQ(edit->text(), "1234567");
+  edit->selectAll();
+  QTest::keyClicks(edit, "987654321");
+  EXPECT_EQ(edit->text(), "9876543");
+  edit->setText("12345678");  // as a paste would
+  EXPECT_EQ(edit->text(), "1234567");
+}
+
+// The clock fields are read by their first 8 characters; the checks of a
+// real time and date still apply to those.
+TEST_F(DialogTest, ClockTextIsReadByItsFirstEightCharacters) {
+  Find<QPushButton>("SButton_Connect")->click();
+  Find<QCheckBox>("CBox_PCTime")->setChecked(false);
+  struct Case {
+    const char* time;
+    const char* date;
+    bool accepted;
+  } cases[] = {{"07:30:00 ", "28.02.11", true},
+               {"07:30:00", "01.03.12 x", true},
+               {"25:30:00 ", "28.02.11", false},
+               {"07:30:00 ", "30.02.11 ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    messages_.clear();
+    const int sets = unit_.FramesWith(0x38);
+    Find<QLineEdit>("Edit_Time")->setText(QString::fromUtf8(c.time));
+    Find<QLineEdit>("Edit_Date")->setText(QString::fromUtf8(c.date));
+    Find<QPushButton>("SButton_SetTime")->click();
+    EXPECT_EQ(unit_.FramesWith(0x38), sets + (c.accepted ? 1 : 0));
+    EXPECT_EQ(messages_.isEmpty(), c.accepted)
+        << messages_.join("|").toStdString();
+  }
+  EXPECT_EQ(unit_.ClockAt(clock_.NowMs()).hours, 0x07);
+}
+
 }  // namespace
