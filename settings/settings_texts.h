@@ -69,7 +69,8 @@ inline constexpr const char* kBadUnitNumber = "Номер БОИ: нужно р�
 
 // The command line's own texts.
 inline constexpr const char* kCliNoPort =
-    "Порт БОИ Zarvel не найден (нет устройства «Zarvel USB Serial Port»)";
+    "Порт БОИ Zarvel не найден: подключите БОИ по USB или укажите порт "
+    "(--port)";
 // --port PATH that names nothing, or something other than a serial port.
 // %s is replaced by the path.
 inline constexpr const char* kCliPortMissing = "Порт %s не найден";
