@@ -26,6 +26,9 @@ struct D2xxCalls {
   d2xx::ReadFn read = nullptr;
   d2xx::GetQueueStatusFn get_queue_status = nullptr;
   d2xx::CloseFn close = nullptr;
+  // The device list; may be missing from a library that serves the link.
+  d2xx::CreateDeviceInfoListFn create_device_info_list = nullptr;
+  d2xx::GetDeviceInfoDetailFn get_device_info_detail = nullptr;
 };
 
 template <typename Fn>
@@ -61,6 +64,8 @@ const D2xxCalls* DriverCalls() {
     FreeLibrary(library);
     return nullptr;
   }
+  Resolve(library, "FT_CreateDeviceInfoList", found.create_device_info_list);
+  Resolve(library, "FT_GetDeviceInfoDetail", found.get_device_info_detail);
   calls = found;
   loaded = true;
   return &calls;
@@ -168,7 +173,42 @@ class D2xxBridge final : public Bridge {
   std::uint32_t write_timeout_ms_ = 1000;
 };
 
+// A zero-terminated text of at most `size` bytes.
+std::string TextOf(const char* buffer, std::size_t size) {
+  return std::string(buffer, std::find(buffer, buffer + size, '\0'));
+}
+
 }  // namespace
+
+std::optional<std::vector<D2xxDeviceInfo>> D2xxListDevices() {
+  const D2xxCalls* calls = DriverCalls();
+  if (calls == nullptr || calls->create_device_info_list == nullptr ||
+      calls->get_device_info_detail == nullptr) {
+    return std::nullopt;
+  }
+  d2xx::Dword count = 0;
+  if (calls->create_device_info_list(&count) != d2xx::kOk) return std::nullopt;
+  std::vector<D2xxDeviceInfo> devices;
+  for (d2xx::Dword i = 0; i < count; ++i) {
+    d2xx::Dword flags = 0, type = 0, id = 0, location = 0;
+    char serial[d2xx::kSerialSize] = {};
+    char description[d2xx::kDescriptionSize] = {};
+    d2xx::Handle handle = nullptr;
+    if (calls->get_device_info_detail(i, &flags, &type, &id, &location, serial,
+                                      description, &handle) != d2xx::kOk) {
+      continue;  // unplugged since the list was built
+    }
+    D2xxDeviceInfo d;
+    d.vendor_id = (id >> d2xx::kIdVendorShift) & 0xFFFFu;
+    d.product_id = id & 0xFFFFu;
+    d.serial = TextOf(serial, sizeof serial);
+    d.description = TextOf(description, sizeof description);
+    d.location = location;
+    d.opened = (flags & d2xx::kFlagOpened) != 0;
+    devices.push_back(std::move(d));
+  }
+  return devices;
+}
 
 BridgeOpenResult D2xxOpenFailure(d2xx::Status status) {
   switch (status) {

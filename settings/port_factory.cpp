@@ -1,8 +1,5 @@
 #include "settings/port_factory.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "emulator/running_unit.h"
 #include "settings/endpoint_serial_port.h"
 #include "settings/find_unit_port.h"
@@ -41,24 +38,6 @@ class SimPortSource final : public SerialPortSource {
 };
 
 }  // namespace
-
-PortPathKind CheckPortPath(const std::string& spec) {
-#ifdef _WIN32
-  // Windows names its ports (COM7), not files: the open decides.
-  (void)spec;
-  return PortPathKind::kDevice;
-#else
-  std::error_code error;
-  const auto status = std::filesystem::status(spec, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return PortPathKind::kMissing;
-  }
-  if (error) return PortPathKind::kNotDevice;
-  return status.type() == std::filesystem::file_type::character
-             ? PortPathKind::kDevice
-             : PortPathKind::kNotDevice;
-#endif
-}
 
 std::unique_ptr<SerialPortSource> MakeSerialPortSource(const std::string& spec,
                                                        Clock& clock) {

@@ -71,6 +71,12 @@ inline constexpr const char* kListAccessDenied =
 inline constexpr const char* kListUnknown = "невозможно: ошибка USB";
 inline constexpr const char* kListPorts = "    последовательные порты: ";
 inline constexpr const char* kListUnitPort = "Порт настроек БОИ: ";
+// tavlin-cli list on Windows: the bridges come from the driver library's
+// device list, the serial ports from the ports setup class.
+inline constexpr const char* kListLocation = "    размещение: ";
+inline constexpr const char* kListOpenedElsewhere =
+    "невозможно: мост открыт другой программой";
+inline constexpr const char* kListSystemPorts = "Последовательные порты: ";
 
 // How a status text that reports a failure begins: the search's and the
 // threads' failure texts all start with one of these.

@@ -3,7 +3,6 @@
 #include "app/cli/transfer_job.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <sstream>
@@ -357,11 +356,11 @@ TEST_F(CliJob, FailedReadLeavesOutAsItWas) {
 }
 
 // OUT is judged before the unit is touched: a name that cannot be written
-// ends the command with 2 and nothing read.
+// ends the command with 2 and nothing read (a pipe and a name too long for
+// the file system: transfer_job_posix_test.cpp).
 TEST_F(CliJob, OutThatCannotBeWrittenIsAUsageError) {
   Unit(kKindF149);
   WriteBytes(dir_.File("plain"), {0});
-  ASSERT_EQ(::mkfifo(dir_.File("fifo").c_str(), 0644), 0);
   struct Case {
     std::string out;
     std::string said;
@@ -372,8 +371,6 @@ TEST_F(CliJob, OutThatCannotBeWrittenIsAUsageError) {
        "Чтение не начато: Не удалось создать файл " +
            dir_.File("gone/out.zarvel") + ": папка не найдена"},
       {dir_.File("plain/out.zarvel"), "папка не найдена"},
-      {dir_.File("fifo"), "это не обычный файл"},
-      {dir_.File(std::string(256, 'n')), "слишком длинное имя"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out);
@@ -383,7 +380,6 @@ TEST_F(CliJob, OutThatCannotBeWrittenIsAUsageError) {
     EXPECT_EQ(RunRead(o, Io()), kExitUsage);
     EXPECT_NE(err_.str().find(c.said), std::string::npos) << err_.str();
   }
-  EXPECT_TRUE(std::filesystem::is_fifo(dir_.File("fifo")));
   EXPECT_FALSE(std::filesystem::exists(dir_.File("gone")));
   EXPECT_EQ(sim_->opens(), 0);
 }

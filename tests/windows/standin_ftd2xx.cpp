@@ -1,9 +1,11 @@
 // A stand-in of the bridge vendor's driver library for the tests (never
-// installed): the same ten calls, with the bridge's bytes carried over a
+// installed): the same calls, with the bridge's bytes carried over a
 // local TCP connection to `tavlin-sim --tcp PORT`, which plays the unit.
 // The port comes from the environment variable TAVLIN_STANDIN_PORT. Opening
 // by the description "USB Zarvel" connects; any other description, or no
-// emulator listening, is "device not found".
+// emulator listening, is "device not found". The device list holds the
+// unit's bridge while TAVLIN_STANDIN_PORT is set, and nothing otherwise.
+// The latency timer values set can be logged (LogLatency).
 #include <winsock2.h>
 // winsock2.h before windows.h, which would pull in the old socket header.
 #include <windows.h>
@@ -40,6 +42,24 @@ unsigned short StandinPort() {
     return 0;
   }
   return static_cast<unsigned short>(std::atoi(text));
+}
+
+// Each latency timer value set is appended, one a line, to the file that
+// TAVLIN_STANDIN_LATENCY_LOG names (when set): the run checks what reached
+// the driver.
+void LogLatency(unsigned char ms) {
+  char path[MAX_PATH] = {};
+  const DWORD n =
+      GetEnvironmentVariableA("TAVLIN_STANDIN_LATENCY_LOG", path, sizeof path);
+  if (n == 0 || n >= sizeof path) return;
+  HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string line = std::to_string(ms) + "\n";
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written,
+            nullptr);
+  CloseHandle(file);
 }
 
 Device* AsDevice(d2xx::Handle handle) { return static_cast<Device*>(handle); }
@@ -113,6 +133,7 @@ __declspec(dllexport) d2xx::Status TAVLIN_D2XX_CALL
   Device* device = AsDevice(handle);
   if (device == nullptr) return d2xx::kInvalidHandle;
   device->latency_ms = ms;
+  LogLatency(ms);
   return d2xx::kOk;
 }
 
@@ -187,6 +208,40 @@ __declspec(dllexport) d2xx::Status TAVLIN_D2XX_CALL
   if (device == nullptr) return d2xx::kInvalidHandle;
   closesocket(device->socket);
   delete device;
+  return d2xx::kOk;
+}
+
+// The stand-in's one bridge, as the vendor's chip reports itself.
+constexpr d2xx::Dword kStandinId = 0x04036001;
+constexpr d2xx::Dword kStandinLocation = 0x21;
+constexpr const char* kStandinSerial = "STANDIN1";
+
+__declspec(dllexport) d2xx::Status TAVLIN_D2XX_CALL
+    FT_CreateDeviceInfoList(d2xx::Dword* count) {
+  if (count == nullptr) return d2xx::kInvalidHandle;
+  *count = StandinPort() != 0 ? 1 : 0;
+  return d2xx::kOk;
+}
+
+__declspec(dllexport) d2xx::Status TAVLIN_D2XX_CALL
+    FT_GetDeviceInfoDetail(d2xx::Dword index, d2xx::Dword* flags,
+                           d2xx::Dword* type, d2xx::Dword* id,
+                           d2xx::Dword* location, void* serial,
+                           void* description, d2xx::Handle* handle) {
+  if (index != 0 || StandinPort() == 0) return d2xx::kDeviceNotFound;
+  if (flags) *flags = 0;
+  if (type) *type = 0;
+  if (id) *id = kStandinId;
+  if (location) *location = kStandinLocation;
+  if (serial) {
+    std::strncpy(static_cast<char*>(serial), kStandinSerial,
+                 d2xx::kSerialSize - 1);
+  }
+  if (description) {
+    std::strncpy(static_cast<char*>(description), tavlin::kBridgeDescription,
+                 d2xx::kDescriptionSize - 1);
+  }
+  if (handle) *handle = nullptr;
   return d2xx::kOk;
 }
 
