@@ -174,6 +174,22 @@ bool WriteAll(int fd, std::span<const ByteRun> runs, int& error) {
   return true;
 }
 
+// Writes `runs`, flushes them to disk and closes `fd`, every step checked;
+// on failure `error` holds the first errno. A file system that cannot flush
+// (EINVAL) still counts as written.
+bool WriteSyncClose(int fd, std::span<const ByteRun> runs, int& error) {
+  bool ok = WriteAll(fd, runs, error);
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+    error = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  return ok;
+}
+
 // Truncates and rewrites the existing file itself. Used only where the
 // folder takes no new file (no write permission on it) while the file may
 // be written: no temporary file can be made beside it, so this write is not
@@ -184,15 +200,7 @@ AtomicWriteResult WriteInPlace(const std::string& path, const Target& t,
   const int fd = ::open(t.real.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return FailureByCode(texts::kCannotWritePrefix, path, errno);
   int error = 0;
-  bool ok = WriteAll(fd, runs, error);
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
-    error = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
+  const bool ok = WriteSyncClose(fd, runs, error);
   if (!ok) return FailureByCode(texts::kCannotWritePrefix, path, error);
   return {true, {}};
 }
@@ -234,15 +242,7 @@ AtomicWriteResult WriteFileAtomically(const std::string& path,
   }
 
   int error = 0;
-  bool ok = WriteAll(fd, runs, error);
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
-    error = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
+  const bool ok = WriteSyncClose(fd, runs, error);
   if (!ok) {
     ::unlink(temp.c_str());
     return FailureByCode(texts::kCannotWritePrefix, path, error);

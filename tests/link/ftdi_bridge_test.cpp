@@ -152,7 +152,8 @@ class FtdiOnFakeBus : public ::testing::Test {
 };
 
 // The bridge is looked for among every device of the vendor, whatever its
-// product id; the spec's overrides choose by ids or by another description.
+// product id; `usb:VID:PID` and `usb:desc=TEXT` choose by ids or by another
+// description.
 TEST_F(FtdiOnFakeBus, FindsTheBridgeAmongEveryDeviceOfTheVendor) {
   const std::vector<FtdiDeviceInfo> bus = {
       Device(0x6015, "FT230X Basic UART"),
