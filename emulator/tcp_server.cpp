@@ -8,16 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+
+#include "emulator/fd_pump.h"
 
 namespace tavlin {
 namespace {
 
-// Longest wait of one poll, milliseconds: bounds how late a stop request or
-// a delayed reply is noticed.
+// Longest wait for a connection, milliseconds: bounds how late a stop
+// request is noticed.
 constexpr int kPollSliceMs = 20;
 
 }  // namespace
@@ -75,48 +75,8 @@ void TcpServer::Serve(UnitEndpoint& unit, Clock& clock,
 
 bool TcpServer::ServeConnection(int fd, UnitEndpoint& unit, Clock& clock,
                                 const std::atomic<bool>& stop) {
-  std::vector<std::uint8_t> in(4096);
-  std::vector<std::uint8_t> out;  // reply bytes not yet sent
-  std::size_t out_at = 0;
-  while (!stop.load()) {
-    const std::uint64_t now = clock.NowMs();
-    if (out_at == out.size()) {
-      out.clear();
-      out_at = 0;
-      const std::size_t n = unit.Available(now);
-      if (n > 0) {
-        out.resize(n);
-        out.resize(unit.Take(out.data(), n, now));
-      }
-    }
-    int wait = kPollSliceMs;
-    const std::uint64_t next = unit.NextReadyAt();
-    if (out_at == out.size() && next != UnitEndpoint::kNever) {
-      wait = next <= now ? 0
-                         : static_cast<int>(std::min<std::uint64_t>(
-                               next - now, kPollSliceMs));
-    }
-    pollfd p{fd,
-             static_cast<short>(POLLIN | (out_at < out.size() ? POLLOUT : 0)),
-             0};
-    const int r = ::poll(&p, 1, wait);
-    if (r < 0 && errno != EINTR) return true;
-    if (r > 0 && (p.revents & POLLIN)) {
-      const ssize_t n = ::read(fd, in.data(), in.size());
-      if (n == 0) return true;  // the host closed the bridge
-      if (n > 0) {
-        unit.Receive(in.data(), static_cast<std::size_t>(n), clock.NowMs());
-      }
-    }
-    if (r > 0 && (p.revents & (POLLERR | POLLHUP))) return true;
-    if (r > 0 && (p.revents & POLLOUT) && out_at < out.size()) {
-      const ssize_t n =
-          ::send(fd, out.data() + out_at, out.size() - out_at, MSG_NOSIGNAL);
-      if (n > 0) out_at += static_cast<std::size_t>(n);
-    }
-    if (unit.HungUp()) return false;
-  }
-  return true;
+  return PumpUnitBytes(fd, PumpPeer::kSocket, unit, clock, stop) !=
+         PumpEnd::kUnitHungUp;
 }
 
 }  // namespace tavlin
