@@ -18,6 +18,7 @@
 #include "program/twriteprg_149.h"
 #include "program/twriteprg_2419.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/worker_rig.h"
 
 namespace tavlin {
 namespace {
@@ -77,14 +78,8 @@ void BM_Upload(benchmark::State& state, const KindLayout& layout) {
   window.current_kind = layout.kind;
   window.program_selected = true;
   window.settings_selected = true;
-  FirmwareImage& image = window.image;
-  image[kHdrKind] = layout.kind;
-  image[kHdrExtraMark] = layout.extra_mark;
-  image[kHdrMarkA] = layout.mark_a;
-  image[kHdrMarkB] = layout.mark_b;
-  image[kHdrSettingsMark] = kSettingsMark;
-  for (std::size_t i = kHeaderSize; i < layout.FullFileSize(); ++i)
-    image[i] = static_cast<std::uint8_t>(i * 29 + 7);
+  window.image = testing::MakeImage(layout, true, true);
+  const FirmwareImage& image = window.image;
 
   double cpu_ms = 0, protocol_ms = 0, link_ms = 0;
   long steps = 0;

@@ -17,6 +17,7 @@
 #include "program/twriteprg_149.h"
 #include "program/twriteprg_2419.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/worker_rig.h"
 
 namespace tavlin {
 namespace {
@@ -119,25 +120,14 @@ class LatencyFactory final : public BridgeFactory {
   std::uint8_t ms_;
 };
 
-class DirectSynchronizer final : public Synchronizer {
- public:
-  void Run(const std::function<void()>& step) override { step(); }
-};
-
 template <class Thread>
 void BM_UsbUpload(benchmark::State& state, const KindLayout& layout) {
   testing::FakeWindow window;
   window.current_kind = layout.kind;
   window.program_selected = true;
   window.settings_selected = true;
-  FirmwareImage& image = window.image;
-  image[kHdrKind] = layout.kind;
-  image[kHdrExtraMark] = layout.extra_mark;
-  image[kHdrMarkA] = layout.mark_a;
-  image[kHdrMarkB] = layout.mark_b;
-  image[kHdrSettingsMark] = kSettingsMark;
-  for (std::size_t i = kHeaderSize; i < layout.FullFileSize(); ++i)
-    image[i] = static_cast<std::uint8_t>(i * 29 + 7);
+  window.image = testing::MakeImage(layout, true, true);
+  const FirmwareImage& image = window.image;
   const auto latency = static_cast<std::uint8_t>(state.range(0));
 
   double upload_ms = 0;
@@ -148,7 +138,7 @@ void BM_UsbUpload(benchmark::State& state, const KindLayout& layout) {
       return std::make_unique<ModelBus>(clock, unit);
     });
     LatencyFactory factory(usb, latency);
-    DirectSynchronizer sync;
+    InPlaceSynchronizer sync;
     JobEnvironment env;
     env.sync = &sync;
     env.bridges = &factory;
