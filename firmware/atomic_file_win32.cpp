@@ -1,4 +1,7 @@
-// The atomic writer on a Windows file system.
+// The atomic writer on a Windows file system. Names arrive in UTF-8 and
+// go to the system's wide calls, so a folder named in any alphabet is
+// written into whatever the system's 8-bit code page is; messages name the
+// file as the caller gave it.
 #include <windows.h>
 
 #include <optional>
@@ -6,18 +9,19 @@
 
 #include "firmware/atomic_file.h"
 #include "firmware/firmware_texts.h"
+#include "firmware/wide_text_win32.h"
 
 namespace tavlin {
 namespace {
 
-// The longest path the ANSI calls take, with its terminating zero, and the
-// longest name one folder entry may have.
+// The longest path the plain (not "\\?\") calls take, with its terminating
+// zero, and the longest name one folder entry may have, in UTF-16 units.
 constexpr std::size_t kMaxPath = MAX_PATH;
 constexpr std::size_t kMaxName = 255;
 
-// Prefix of the temporary file's name; GetTempFileNameA adds a unique
+// Prefix of the temporary file's name; GetTempFileNameW adds a unique
 // number and ".tmp".
-constexpr const char* kTempPrefix = "tvl";
+constexpr const wchar_t* kTempPrefix = L"tvl";
 
 // Attributes of the replaced file that its successor takes over.
 constexpr DWORD kKeptAttributes =
@@ -83,47 +87,48 @@ class Handle {
 };
 
 struct Target {
-  std::string real;    // the file that is written (links followed)
-  std::string folder;  // the folder that holds it
+  std::wstring real;    // the file that is written (links followed)
+  std::wstring folder;  // the folder that holds it
   bool exists = false;
   DWORD attributes = 0;  // valid when `exists`
 };
 
 // The folder part of `path` ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/");
-  if (slash == std::string::npos) {
-    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) {
+    return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : L".";
   }
-  if (slash == 0 || (slash == 2 && path[1] == ':')) {
+  if (slash == 0 || (slash == 2 && path[1] == L':')) {
     return path.substr(0, slash + 1);  // the root of a drive
   }
   return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\/:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::wstring NameOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/:");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 // Whether `path` names a device of the system (NUL, CON, COM1, LPT1 in any
 // folder, or a \\.\ name): the system resolves such names to "\\.\NAME".
-bool IsDeviceName(const std::string& path) {
-  char full[kMaxPath];
-  const DWORD n = GetFullPathNameA(path.c_str(), kMaxPath, full, nullptr);
-  return n > 0 && n < kMaxPath && std::string(full, n).rfind("\\\\.\\", 0) == 0;
+bool IsDeviceName(const std::wstring& path) {
+  wchar_t full[kMaxPath];
+  const DWORD n = GetFullPathNameW(path.c_str(), kMaxPath, full, nullptr);
+  return n > 0 && n < kMaxPath &&
+         std::wstring(full, n).rfind(L"\\\\.\\", 0) == 0;
 }
 
 // The name of the file an existing `path` leads to through symbolic links
 // and junctions; `path` itself where the system cannot say.
-std::string FinalName(HANDLE h, const std::string& path) {
-  char name[kMaxPath];
-  const DWORD n = GetFinalPathNameByHandleA(
+std::wstring FinalName(HANDLE h, const std::wstring& path) {
+  wchar_t name[kMaxPath];
+  const DWORD n = GetFinalPathNameByHandleW(
       h, name, kMaxPath, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (n == 0 || n >= kMaxPath) return path;
-  std::string real(name, n);
-  // "\\?\C:\..." is turned back into the plain form the ANSI calls take.
-  if (real.rfind("\\\\?\\", 0) == 0 && real.size() > 6 && real[5] == ':') {
+  std::wstring real(name, n);
+  // "\\?\C:\..." is turned back into the plain form the other calls take.
+  if (real.rfind(L"\\\\?\\", 0) == 0 && real.size() > 6 && real[5] == L':') {
     real.erase(0, 4);
   }
   return real;
@@ -136,26 +141,27 @@ std::optional<Target> Examine(const std::string& path,
     result = {false, texts::kNoFileName};
     return std::nullopt;
   }
-  if (IsDeviceName(path)) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (IsDeviceName(wide)) {
     result = Failure(texts::kCannotWritePrefix, path, texts::kReasonNotRegular);
     return std::nullopt;
   }
-  if (path.size() >= kMaxPath || NameOf(path).size() > kMaxName) {
+  if (wide.size() >= kMaxPath || NameOf(wide).size() > kMaxName) {
     result = FailureByCode(texts::kCannotCreatePrefix, path,
                            ERROR_FILENAME_EXCED_RANGE);
     return std::nullopt;
   }
   Target t;
-  t.real = path;
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  t.real = wide;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
       result = Failure(texts::kCannotWritePrefix, path, texts::kReasonIsFolder);
       return std::nullopt;
     }
     // No access asked for: only what the name leads to is looked at.
-    Handle h(CreateFileA(
-        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    Handle h(CreateFileW(
+        wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.ok()) {
       result = FailureByCode(texts::kCannotWritePrefix, path, GetLastError());
@@ -166,9 +172,9 @@ std::optional<Target> Examine(const std::string& path,
           Failure(texts::kCannotWritePrefix, path, texts::kReasonNotRegular);
       return std::nullopt;
     }
-    t.real = FinalName(h.get(), path);
+    t.real = FinalName(h.get(), wide);
     t.exists = true;
-    t.attributes = GetFileAttributesA(t.real.c_str());
+    t.attributes = GetFileAttributesW(t.real.c_str());
     if (t.attributes == INVALID_FILE_ATTRIBUTES) t.attributes = attributes;
     if (t.attributes & FILE_ATTRIBUTE_READONLY) {
       result =
@@ -185,7 +191,7 @@ std::optional<Target> Examine(const std::string& path,
     }
   }
   t.folder = FolderOf(t.real);
-  const DWORD folder_attributes = GetFileAttributesA(t.folder.c_str());
+  const DWORD folder_attributes = GetFileAttributesW(t.folder.c_str());
   if (folder_attributes == INVALID_FILE_ATTRIBUTES ||
       !(folder_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     result =
@@ -230,7 +236,7 @@ DWORD WriteAndClose(Handle& h, std::span<const ByteRun> runs) {
 // atomic, but every write, the flush and the close are checked.
 AtomicWriteResult WriteInPlace(const std::string& path, const Target& t,
                                std::span<const ByteRun> runs) {
-  Handle h(CreateFileA(t.real.c_str(), GENERIC_WRITE, 0, nullptr,
+  Handle h(CreateFileW(t.real.c_str(), GENERIC_WRITE, 0, nullptr,
                        TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.ok()) {
     return FailureByCode(texts::kCannotWritePrefix, path, GetLastError());
@@ -255,31 +261,31 @@ AtomicWriteResult WriteFileAtomically(const std::string& path,
   if (!t) return result;
 
   // A short unique name in the same folder (so the move stays on one
-  // volume); GetTempFileNameA creates the empty file.
-  char temp[kMaxPath];
-  if (GetTempFileNameA(t->folder.c_str(), kTempPrefix, 0, temp) == 0) {
+  // volume); GetTempFileNameW creates the empty file.
+  wchar_t temp[kMaxPath];
+  if (GetTempFileNameW(t->folder.c_str(), kTempPrefix, 0, temp) == 0) {
     const DWORD code = GetLastError();
     if (t->exists && code == ERROR_ACCESS_DENIED) {
       return WriteInPlace(path, *t, runs);
     }
     return FailureByCode(texts::kCannotCreatePrefix, path, code);
   }
-  Handle h(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  Handle h(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD code = h.ok() ? WriteAndClose(h, runs) : GetLastError();
   if (code != 0) {
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     return FailureByCode(texts::kCannotWritePrefix, path, code);
   }
-  if (!MoveFileExA(temp, t->real.c_str(),
+  if (!MoveFileExW(temp, t->real.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     code = GetLastError();
-    DeleteFileA(temp);
+    DeleteFileW(temp);
     return FailureByCode(texts::kCannotReplacePrefix, path, code);
   }
   // Not judged: a stick's file system may keep no such attributes.
   if (t->exists && (t->attributes & kKeptAttributes) != 0) {
-    SetFileAttributesA(t->real.c_str(), t->attributes & kKeptAttributes);
+    SetFileAttributesW(t->real.c_str(), t->attributes & kKeptAttributes);
   }
   return {true, {}};
 }

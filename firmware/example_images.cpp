@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "firmware/firmware_file.h"
+#include "firmware/utf8_path.h"
 
 namespace tavlin {
 namespace {
@@ -99,7 +100,7 @@ bool WriteExampleFiles(const std::string& folder, std::string* error) {
                   kSettingsAreaSize);
     }
     const std::string path =
-        (std::filesystem::path(folder) / ex.file_name).string();
+        Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(ex.file_name));
     WriteResult r =
         WriteReadoutFile(path, image, ex.kind, ex.program, ex.settings);
     if (!r.ok) {

@@ -6,6 +6,7 @@
 
 #include "firmware/atomic_file.h"
 #include "firmware/firmware_texts.h"
+#include "firmware/utf8_path.h"
 
 namespace tavlin {
 namespace {
@@ -82,8 +83,10 @@ bool IsSettingsOnly(const ImageHeader& h) {
 
 std::FILE* OpenFirmwareFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
-  return std::fopen(path.c_str(), "rb");
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec)) {
+    return nullptr;
+  }
+  return OpenUtf8File(path, "rb");
 }
 
 LoadResult LoadImageFile(const std::string& path, FirmwareImage& image) {

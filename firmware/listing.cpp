@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "firmware/local_time.h"
+#include "firmware/utf8_path.h"
 #include "firmware/volumes.h"
 
 namespace tavlin {
@@ -28,14 +29,14 @@ bool EndsWithExtension(const std::string& name) {
 std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
   std::vector<DirEntry> entries;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
+  fs::directory_iterator it(PathFromUtf8(folder), ec);
   if (ec) return entries;  // vanished, no access: an empty list, no message
 
   std::string dir = folder;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir != "/") {
     DirEntry up{"..", true, 0, 0};
-    auto t = fs::last_write_time(fs::path(dir) / "..", ec);
+    auto t = fs::last_write_time(PathFromUtf8(dir) / "..", ec);
     if (!ec) up.mtime = ToTimeT(t);
     entries.push_back(up);
   }
@@ -43,7 +44,7 @@ std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
     if (ec) break;
     const fs::directory_entry& e = *it;
     DirEntry entry;
-    entry.name = e.path().filename().string();
+    entry.name = Utf8FromPath(e.path().filename());
     std::error_code entry_ec;
     entry.is_dir = e.is_directory(entry_ec);
     if (!entry.is_dir && !EndsWithExtension(entry.name)) continue;
@@ -60,8 +61,8 @@ std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
 
 std::string FolderToShow(const std::string& saved) {
   std::error_code ec;
-  if (!saved.empty() && fs::is_directory(saved, ec)) {
-    fs::directory_iterator probe(saved, ec);
+  if (!saved.empty() && fs::is_directory(PathFromUtf8(saved), ec)) {
+    fs::directory_iterator probe(PathFromUtf8(saved), ec);
     if (!ec) return saved;
   }
   return FallbackFolder(SystemPathStyle());

@@ -7,6 +7,7 @@
 #include "app/cli/commands.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_texts.h"
+#include "firmware/utf8_path.h"
 
 namespace tavlin::cli {
 namespace {
@@ -25,7 +26,7 @@ int Inspect(const std::string& path) {
     return kExitUsage;
   }
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::uintmax_t size = std::filesystem::file_size(PathFromUtf8(path), ec);
 
   // The header straight from the image: a short or unmarked file still has
   // its first bytes there only when they were read, so read them again.

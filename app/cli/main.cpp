@@ -5,6 +5,7 @@
 #include "app/cli/commands.h"
 #include "app/cli/console.h"
 #include "app/core/version.h"
+#include "firmware/utf8_path.h"
 
 int main(int argc, char** argv) {
   tavlin::cli::SetUpConsole();
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   tavlin::cli::AddSettingsCommands(app, &exit_code);
   tavlin::cli::AddListCommand(app, &exit_code);
   try {
-    app.parse(argc, argv);
+    tavlin::Utf8Arguments args(argc, argv);
+    app.parse(args.argc(), args.argv());
   } catch (const CLI::ParseError& e) {
     int rc = app.exit(e);
     return rc == 0 ? 0 : tavlin::cli::kExitUsage;

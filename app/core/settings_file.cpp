@@ -1,13 +1,14 @@
 #include "app/core/settings_file.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "app/core/settings_file_encoding.h"
 #include "firmware/atomic_file.h"
+#include "firmware/utf8_path.h"
 #include "settings/cp1251.h"
 
 namespace tavlin {
@@ -53,12 +54,19 @@ std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   // Only a regular file is read: a pipe of that name would hold the start
   // of the program until someone wrote into it.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
+  if (!std::filesystem::is_regular_file(PathFromUtf8(path), ec)) {
+    return std::nullopt;
+  }
+  std::FILE* in = OpenUtf8File(path, "rb");
+  if (in == nullptr) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+    text.append(chunk, got);
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) return std::nullopt;
   if (text.compare(0, 3, kUtf8Bom) == 0) text.erase(0, 3);
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -163,7 +171,7 @@ int NormalizeViewStyle(int value) {
 }
 
 std::string SettingsFilePath(const std::string& start_dir) {
-  return (std::filesystem::path(start_dir) / kSettingsFileName).string();
+  return Utf8FromPath(PathFromUtf8(start_dir) / PathFromUtf8(kSettingsFileName));
 }
 
 AppSettings ReadSettingsFile(const std::string& path,

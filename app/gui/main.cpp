@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/version.h"
 #include "app/gui/gui_clock.h"
@@ -45,7 +46,7 @@ class GuardedApplication final : public QApplication {
   }
 };
 
-int Run(GuardedApplication& app, int argc, char** argv) {
+int Run(GuardedApplication& app) {
   // The application title only: a display name would be appended to the
   // main window's caption by the window system integration.
   app.setApplicationName(
@@ -71,8 +72,18 @@ int Run(GuardedApplication& app, int argc, char** argv) {
   // The same for the settings dialog, connected to the unit of --port.
   std::string screenshot_settings;
   cli.add_option("--screenshot-settings", screenshot_settings)->group("");
+  // Qt's list of the arguments: its own options already taken out, and on
+  // Windows read from the wide command line, so a file in a Cyrillic folder
+  // arrives as the UTF-8 name the rest of the program uses.
+  std::vector<std::string> args;
+  for (const QString& a : QCoreApplication::arguments()) {
+    args.push_back(a.toStdString());
+  }
+  std::vector<char*> arg_pointers;
+  for (std::string& a : args) arg_pointers.push_back(a.data());
+  arg_pointers.push_back(nullptr);
   try {
-    cli.parse(argc, argv);
+    cli.parse(static_cast<int>(args.size()), arg_pointers.data());
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
@@ -137,7 +148,7 @@ int main(int argc, char** argv) {
   }
   GuardedApplication app(argc, argv);
   try {
-    return Run(app, argc, argv);
+    return Run(app);
   } catch (const std::exception& e) {
     ShowFatal(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -16,6 +16,7 @@
 #include "app/gui/gui_clock.h"
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
+#include "firmware/utf8_path.h"
 #include "firmware/volumes.h"
 #include "link/find_zarvel.h"
 #include "link/link_texts.h"
@@ -63,7 +64,7 @@ void SetBackground(QWidget* widget, const QColor& color) {
 // A folder the browser can show: it exists and may be read.
 bool CanEnter(const std::string& folder) {
   std::error_code ec;
-  fs::directory_iterator it(fs::path(folder), ec);
+  fs::directory_iterator it(PathFromUtf8(folder), ec);
   return !ec;
 }
 
@@ -102,7 +103,8 @@ TForm_PU_Main::TForm_PU_Main(const MainWindowDeps& deps, QWidget* parent)
 
   std::error_code ec;
   start_dir_ =
-      deps_.start_dir.empty() ? fs::current_path(ec).string() : deps_.start_dir;
+      deps_.start_dir.empty() ? Utf8FromPath(fs::current_path(ec))
+                              : deps_.start_dir;
   setWindowTitle(Caption());
   ReadSettings();
 }
@@ -354,10 +356,10 @@ void TForm_PU_Main::ReadSettings() {
       static_cast<ViewStyle>(NormalizeViewStyle(settings.view_style)));
   // A relative folder is taken from the start folder, as entering it from
   // there would.
-  fs::path folder = fs::path(settings.work_dir);
+  fs::path folder = PathFromUtf8(settings.work_dir);
   if (!folder.empty() && folder.is_relative())
-    folder = (fs::path(start_dir_) / folder).lexically_normal();
-  work_dir_ = folder.string();
+    folder = (PathFromUtf8(start_dir_) / folder).lexically_normal();
+  work_dir_ = Utf8FromPath(folder);
   if (folder.empty() || !CanEnter(work_dir_))
     work_dir_ = FallbackFolder(SystemPathStyle());
   ShowFolder(work_dir_);

@@ -7,6 +7,7 @@
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/tform_pu_main.h"
 #include "firmware/listing.h"
+#include "firmware/utf8_path.h"
 #include "firmware/volumes.h"
 
 namespace tavlin {
@@ -80,11 +81,11 @@ void TForm_PU_Main::ComboBoxEx_DriverSelect() {
 void TForm_PU_Main::OpenFile(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path file =
-      std::filesystem::absolute(path, ec).lexically_normal();
+      std::filesystem::absolute(PathFromUtf8(path), ec).lexically_normal();
   if (ec || !std::filesystem::is_directory(file.parent_path(), ec)) return;
-  work_dir_ = file.parent_path().string();
+  work_dir_ = Utf8FromPath(file.parent_path());
   ShowFolder(work_dir_);
-  const std::string name = file.filename().string();
+  const std::string name = Utf8FromPath(file.filename());
   for (int row = 0; row < ListView_FileList->Count(); ++row) {
     if (ListView_FileList->Item(row).caption != name) continue;
     ListView_FileList->SetCurrentRow(row);
