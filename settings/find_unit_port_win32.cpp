@@ -5,6 +5,7 @@
 // windows.h first: the setup interface builds on its types.
 #include <setupapi.h>
 
+#include "firmware/wide_text_win32.h"
 #include "settings/find_unit_port.h"
 
 namespace tavlin {
@@ -16,25 +17,26 @@ constexpr GUID kPortsClass = {0x4D36E978,
                               0x11CE,
                               {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
-// The friendly name of one device; empty when it has none.
+// The friendly name of one device in UTF-8 (a Russian system names its own
+// ports in Russian); empty when it has none.
 std::string FriendlyName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
   DWORD size = 0;
-  // The first call asks the size; only a "buffer too small" answer means
-  // the device has a name.
-  if (SetupDiGetDeviceRegistryPropertyA(devices, &device, SPDRP_FRIENDLYNAME,
+  // The first call asks the size in bytes; only a "buffer too small" answer
+  // means the device has a name.
+  if (SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_FRIENDLYNAME,
                                         nullptr, nullptr, 0, &size) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) {
     return {};
   }
-  std::string name(size, '\0');
-  if (!SetupDiGetDeviceRegistryPropertyA(
+  std::wstring name(size / sizeof(wchar_t) + 1, L'\0');
+  if (!SetupDiGetDeviceRegistryPropertyW(
           devices, &device, SPDRP_FRIENDLYNAME, nullptr,
           reinterpret_cast<BYTE*>(name.data()), size, nullptr)) {
     return {};
   }
-  name.resize(name.find('\0') == std::string::npos ? name.size()
-                                                   : name.find('\0'));
-  return name;
+  name.resize(name.find(L'\0') == std::wstring::npos ? name.size()
+                                                     : name.find(L'\0'));
+  return Utf8FromWide(name);
 }
 
 }  // namespace
