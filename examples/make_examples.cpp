@@ -4,8 +4,12 @@
 #include <string>
 
 #include "firmware/example_images.h"
+#include "firmware/utf8_path.h"
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+  tavlin::Utf8Arguments args(raw_argc, raw_argv);
+  const int argc = args.argc();
+  char** argv = args.argv();
   if (argc > 2) {
     std::cerr << "Использование: tavlin-make-examples [ПАПКА]\n";
     return 2;
