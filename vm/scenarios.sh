@@ -256,3 +256,95 @@ run_day() {
   cli ident
   expect_rc 0 "ident on the port found"
 }
+
+# The package's udev rule as udev's own udevadm applies it to the devices
+# this kernel made: the unit's bridge (our FT232R, "USB Zarvel") and its
+# serial port get mode 0660, group plugdev and the seat's tag; the bridge's
+# interface, QEMU's FTDI chip ("QEMU USB SERIAL") with its port and a root
+# hub (another maker) keep what they had.
+
+# The /sys/class/tty entry of the USB serial port whose device is named $1.
+tty_of() {
+  for t in /sys/class/tty/ttyUSB*; do
+    if [ "$(cat "$t/device/../../product" 2>/dev/null)" = "$1" ]; then
+      echo "$t"
+      return
+    fi
+  done
+}
+
+# "MODE GROUP TAGS" the rule gave device $1; "-" for what it did not set.
+rule_outcome() {
+  udevadm test --action=add "$1" >/tmp/udev.log 2>&1 ||
+    { echo "udevadm test failed"; return; }
+  mode=$(sed -n 's/.*60-tavlin\.rules:[0-9]* MODE \([0-7]*\)$/\1/p' /tmp/udev.log | tail -n 1)
+  group=$(sed -n 's/.*60-tavlin\.rules:[0-9]* GROUP \([0-9]*\)$/\1/p' /tmp/udev.log | tail -n 1)
+  tags=$(sed -n 's/^TAGS=//p' /tmp/udev.log | tail -n 1)
+  echo "${mode:--} ${group:--} ${tags:--}"
+}
+
+expect_rule() {
+  got=$(rule_outcome "$1")
+  echo "  udev: $3: $got"
+  [ "$got" = "$2" ] || fail "udev: $3: \"$got\", expected \"$2\""
+}
+
+# What `udevadm info` says of device $2, framed for the host to keep as
+# build-vm/runs/gadget-udev/records/$1.txt.
+record_device() {
+  echo "TAVLIN-RECORD-BEGIN $1"
+  udevadm info -p "$2" | grep '^E: '
+  udevadm info -a -p "$2" | cat
+  echo "TAVLIN-RECORD-END"
+}
+
+run_udev() {
+  for _ in $(seq 50); do [ -e /dev/ttyUSB1 ] && break; sleep 0.2; done
+  unit=$(tty_of "USB Zarvel")
+  other=$(tty_of "QEMU USB SERIAL")
+  if [ -z "$unit" ] || [ -z "$other" ]; then
+    fail "udev: the ports of both bridges did not appear"
+    return
+  fi
+  unit_usb=$(readlink -f "$unit/device/../..")
+  unit_interface=$(readlink -f "$unit/device/..")
+  other_usb=$(readlink -f "$other/device/../..")
+  # Recorded before any rule ran, as a plugged-in device first shows itself.
+  record_device zarvel_bridge_tty "$unit"
+  record_device zarvel_bridge_usb "$unit_usb"
+  record_device zarvel_bridge_interface "$unit_interface"
+  record_device other_ftdi_tty "$other"
+  record_device other_ftdi_usb "$other_usb"
+
+  granted="0660 46 :uaccess:"
+  expect_rule "$unit" "$granted" "the unit's serial port"
+  expect_rule "$unit_usb" "$granted" "the unit's USB bridge"
+  expect_rule "$unit_interface" "- - -" "the bridge's interface"
+  expect_rule "$other" "- - -" "QEMU's FTDI serial port"
+  expect_rule "$other_usb" "- - -" "QEMU's FTDI chip"
+  expect_rule "$(readlink -f /sys/bus/usb/devices/usb1)" "- - -" \
+    "a root hub (another maker)"
+  # The mode and the group reach the device nodes themselves.
+  usb_node=/dev/bus/usb/$(printf %03d "$(cat "$unit_usb/busnum")")/$(printf %03d "$(cat "$unit_usb/devnum")")
+  for node in "/dev/${unit##*/}" "$usb_node"; do
+    [ "$(stat -c '%a %g' "$node" 2>&1)" = "660 46" ] ||
+      fail "udev: $node is $(stat -c '%a %g' "$node" 2>&1), expected 660 46"
+  done
+
+  # A device of another maker under the unit's description: our gadget
+  # plugged in again with another vendor id keeps its rights.
+  echo "" >"$G/UDC"
+  echo 0x1209 >"$G/idVendor"
+  echo dummy_udc.0 >"$G/UDC"
+  for _ in $(seq 50); do
+    [ "$(cat /sys/bus/usb/devices/1-1/idVendor 2>/dev/null)" = 1209 ] && break
+    sleep 0.2
+  done
+  foreign=$(readlink -f /sys/bus/usb/devices/1-1)
+  if [ "$(cat "$foreign/product" 2>/dev/null)" = "USB Zarvel" ]; then
+    record_device other_vendor_usb "$foreign"
+    expect_rule "$foreign" "- - -" "another maker's device named USB Zarvel"
+  else
+    fail "udev: the gadget did not come back under another vendor id"
+  fi
+}

@@ -1,4 +1,6 @@
-// The package's udev rule against recorded devices: the unit's bridge and
+// The package's udev rule against devices recorded in the USB test guest
+// (scripts/usb-vm-test, where udevadm itself also judges the rule), so the
+// rule is checked on every build without udev: the unit's bridge and
 // its serial port get the seat user's and plugdev's access; the bridge's
 // interface, other devices of the same maker and a device of another maker
 // with the same description keep theirs. The rule's keys are matched the
