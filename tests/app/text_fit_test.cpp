@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/gui/elided_label.h"
 #include "app/gui/main_window_texts.h"
@@ -96,7 +100,7 @@ TEST_F(TextFitTest, MainWindowTextsFitTheirLabelsAndButtons) {
   EXPECT_LE(Width(link, main_texts::kSettingsLink), link->width());
 }
 
-TEST_F(TextFitTest, SettingsDialogTextsFitWithLongCyrillicValues) {
+TEST_F(TextFitTest, SettingsDialogCaptionsClockAndButtonsFit) {
   TestApplication();
   VirtualClock clock;
   RunningUnit unit;
@@ -140,6 +144,79 @@ TEST_F(TextFitTest, SettingsDialogTextsFitWithLongCyrillicValues) {
     }
   }
   EXPECT_EQ(cut, QStringList{"Группа режима нагр.(A)"});
+}
+
+// The longest values the unit's records can hold: every text field full of
+// Cyrillic, every number at its largest, an 8-digit unit number.
+TEST_F(TextFitTest, SettingsDialogShowsTheLongestValuesWhole) {
+  TestApplication();
+  VirtualClock clock;
+  RunningUnit unit;
+  UnitIdentRecord ident = unit.unit_ident();
+  ident.unit_number = "12345678";
+  ident.modification = ident.program_version = ident.gh_version = 255;
+  ident.configuration = ident.rp_version = 255;
+  ident.maker = "Кранэлектроника, ООО";  // 20
+  ident.crane_types = std::string("КС-55732, КС-45717, КС-35714, ") +
+                      "КС-55713, КС-65740, КС-64761-1";  // 60
+  ASSERT_TRUE(unit.SetUnitIdent(ident));
+  CraneIdentRecord crane = unit.crane_ident();
+  crane.crane_number = crane.year = 65535;
+  crane.group = 255;
+  crane.make = "КС-55713-1В-4ХЛ";  // 15
+  crane.date = {0x28, 0x02, 0x24};
+  crane.maker = "Галичский автокрановый завод г. Кострома";         // 40
+  crane.organisation = "Сервисный центр Северо-Западного региона";  // 40
+  ASSERT_TRUE(unit.SetCraneIdent(crane));
+  TForm_BOIZarvel dialog(std::make_unique<EndpointPortSource>(unit, clock),
+                         clock,
+                         [] { return LocalDateTime{2012, 6, 1, 7, 30, 5}; });
+  dialog.findChild<QPushButton*>("SButton_Connect")->click();
+  dialog.Timer_BOIZarvelTimer();
+
+  auto* list = dialog.findChild<QTreeWidget*>("ListView_Ks");
+  const int value_width = list->header()->sectionSize(1);
+  std::vector<QString> values;
+  for (int g = 0; g < list->topLevelItemCount(); ++g) {
+    QTreeWidgetItem* group = list->topLevelItem(g);
+    for (int r = 0; r < group->childCount(); ++r) {
+      const QString value = group->child(r)->text(1);
+      values.push_back(value);
+      // A value too wide for its column reads whole as its tooltip.
+      if (QFontMetrics(list->font()).horizontalAdvance(value) + 6 >
+          value_width) {
+        EXPECT_EQ(group->child(r)->toolTip(1), value);
+      }
+    }
+  }
+  ASSERT_EQ(values.size(), kIdentRowCount);
+  for (const std::string& whole :
+       {ident.unit_number, ident.maker, ident.crane_types, crane.make,
+        crane.maker, crane.organisation}) {
+    EXPECT_NE(
+        std::find(values.begin(), values.end(), QString::fromStdString(whole)),
+        values.end())
+        << whole << " is in the list whole";
+  }
+  // Numbers and the date are never cut.
+  for (int row : {0, 1, 2, 3, 4, 5, 9, 11, 12, 13}) {
+    EXPECT_LE(QFontMetrics(list->font()).horizontalAdvance(values[row]) + 6,
+              value_width)
+        << values[row].toStdString();
+  }
+  // The editor fields hold the whole values; a long one scrolls.
+  const std::pair<const char*, std::string> fields[] = {
+      {"Edit_N_BOI", ident.unit_number}, {"Edit_MKran", crane.make},
+      {"Edit_NKran", "65535"},           {"Edit_IzgKran", crane.maker},
+      {"Edit_GodIzgKran", "65535"},      {"Edit_GRN", "255"},
+      {"Edit_DataUst", "28.02.24"},      {"Edit_OrgProg", crane.organisation}};
+  for (const auto& [name, whole] : fields) {
+    auto* edit = dialog.findChild<QLineEdit*>(name);
+    EXPECT_EQ(edit->text().toStdString(), whole) << name;
+    if (whole.size() <= 8) {
+      EXPECT_LE(Width(edit, edit->text()), edit->width() - 8) << name;
+    }
+  }
 }
 
 TEST_F(TextFitTest, LongNamesAreCutInTheMiddleWithTheWholeNameAsTooltip) {
