@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 #include "firmware/firmware_texts.h"
@@ -340,14 +341,43 @@ int CompareListText(const std::string& a, const std::string& b) {
   return i == a.size() ? -1 : 1;
 }
 
-void SortListItems(std::vector<ListItem>& items) {
-  for (int column : {0, 4, 5}) {
-    std::stable_sort(items.begin(), items.end(),
-                     [column](const ListItem& x, const ListItem& y) {
-                       return CompareListText(x.Column(column),
-                                              y.Column(column)) < 0;
-                     });
+namespace {
+
+// The weights of a whole text, as CompareListText reads them one by one:
+// two texts compare as these sequences do (a shorter one first when it is
+// the other's beginning).
+std::u32string ListTextWeights(const std::string& text) {
+  std::u32string weights;
+  weights.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    weights.push_back(static_cast<char32_t>(NextWeight(text, at)));
   }
+  return weights;
+}
+
+}  // namespace
+
+void SortListItems(std::vector<ListItem>& items) {
+  // Three stable sorts, by name, by level key and by order key, as the
+  // window's list applies them. A folder of 11,000 entries is sorted as
+  // row numbers against each text's weights, worked out once per sort:
+  // comparing the texts themselves decoded every name at every comparison
+  // and moved the rows' strings at every merge step.
+  std::vector<std::size_t> order(items.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::u32string> keys(items.size());
+  for (int column : {0, 4, 5}) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      keys[i] = ListTextWeights(items[i].Column(column));
+    }
+    std::stable_sort(
+        order.begin(), order.end(),
+        [&keys](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+  }
+  std::vector<ListItem> sorted;
+  sorted.reserve(items.size());
+  for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 ListItem MakeParentItem(const std::string& date) {

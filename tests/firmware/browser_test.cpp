@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -227,6 +228,64 @@ TEST(BrowserList, SortsParentFoldersThenFilesByKey) {
                        "..", "Alpha", "beta", "am2.10v.zarvel",
                        "Xm2.10v.zarvel", "Ym2.10v.zarvel", "Xm10.1v.zarvel",
                        "Xm.1v.zarvel", "firmware.zarvel", "notes.zarvel"}));
+}
+
+// The list is sorted on each text's weights worked out once; it must come
+// out exactly as three stable sorts by CompareListText would leave it:
+// case-folded ASCII, Windows-1251 codes, characters and bytes past that code
+// page, texts that begin others, and equal keys that keep their order.
+TEST(BrowserList, SortAgreesWithTheComparisonRowByRow) {
+  const std::vector<std::string> names = {"b.zarvel",
+                                          "B.zarvel",
+                                          "Xm1.5v.zarvel",
+                                          "xm1.5v.zarvel",
+                                          "Xm1.5v_.zarvel",
+                                          "Xm1.5vA.zarvel",
+                                          "ё.zarvel",
+                                          "Ё.zarvel",
+                                          "№1.zarvel",
+                                          "–.zarvel",
+                                          "—.zarvel",
+                                          "я.zarvel",
+                                          "漢.zarvel",
+                                          "\xFF.zarvel",
+                                          "\xC3.zarvel",
+                                          "Прошивка.zarvel",
+                                          "Прошивка ё.zarvel",
+                                          "m.zarvel",
+                                          "Xm2.10v.zarvel",
+                                          "Xm10.1v.zarvel",
+                                          "Xm.1v.zarvel",
+                                          "a",
+                                          "A",
+                                          "ab",
+                                          "Ab",
+                                          "",
+                                          "Я",
+                                          "€"};
+  std::vector<ListItem> items = {MakeParentItem("d")};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // Every third a folder; files of two sizes, so two descriptions.
+    items.push_back(i % 3 == 0 ? MakeFolderItem(names[i], "d")
+                               : MakeFileItem(names[i], 59912 + i % 2, "d"));
+    items.back().date = std::to_string(i);  // tells equal names apart
+  }
+  std::reverse(items.begin(), items.end());  // the parent item last
+  std::vector<ListItem> expected = items;
+  for (int column : {0, 4, 5}) {
+    std::stable_sort(expected.begin(), expected.end(),
+                     [column](const ListItem& x, const ListItem& y) {
+                       return CompareListText(x.Column(column),
+                                              y.Column(column)) < 0;
+                     });
+  }
+  SortListItems(items);
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].caption + " " + items[i].date,
+              expected[i].caption + " " + expected[i].date)
+        << "row " << i;
+  }
 }
 
 TEST(BrowserList, ItemsOfEachKind) {
