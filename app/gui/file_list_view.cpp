@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/gui/main_window_pictures.h"
@@ -11,10 +12,18 @@ namespace tavlin {
 namespace {
 
 QStandardItem* Cell(const std::string& text) {
-  auto* cell = new QStandardItem(QString::fromStdString(text));
-  cell->setEditable(false);
-  return cell;
+  return new QStandardItem(QString::fromStdString(text));
 }
+
+// The list's model: no cell is ever editable. Said once here rather than
+// stored in each of a big folder's 66,000 cells.
+class ListModel final : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
+  }
+};
 
 // Keeps the selection highlighted when the list loses focus.
 void KeepSelectionVisible(QAbstractItemView* view) {
@@ -30,7 +39,7 @@ void KeepSelectionVisible(QAbstractItemView* view) {
 
 FileListView::FileListView(QWidget* parent)
     : QStackedWidget(parent),
-      model_(new QStandardItemModel(0, kColumnCount, this)),
+      model_(new ListModel(0, kColumnCount, this)),
       report_(new QTreeView(this)),
       icons_(new QListView(this)) {
   model_->setHorizontalHeaderLabels(
@@ -81,13 +90,27 @@ void FileListView::Fill(const std::vector<ListItem>& items) {
   const QSignalBlocker block_selection(report_->selectionModel());
   items_ = items;
   model_->removeRows(0, model_->rowCount());
-  for (const ListItem& item : items_) {
-    QStandardItem* name = Cell(item.caption);
-    name->setIcon(RowPicture(item.picture));
-    QStandardItem* size = Cell(item.size);
-    size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    model_->appendRow({name, Cell(item.date), size, Cell(item.description),
-                       Cell(item.level_key), Cell(item.order_key)});
+  // The views hear of all the rows in one insertion; the cells are then
+  // put in quietly. Row by row, a folder of 11,000 entries made the views
+  // take 11,000 insertions; they lay the rows out when they next draw, and
+  // read the cells then.
+  model_->insertRows(0, static_cast<int>(items_.size()));
+  {
+    const QSignalBlocker quiet(model_);
+    int row = 0;
+    for (const ListItem& item : items_) {
+      QStandardItem* name = Cell(item.caption);
+      name->setIcon(RowPicture(item.picture));
+      QStandardItem* size = Cell(item.size);
+      size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      model_->setItem(row, kName, name);
+      model_->setItem(row, kDate, Cell(item.date));
+      model_->setItem(row, kSize, size);
+      model_->setItem(row, kDescription, Cell(item.description));
+      model_->setItem(row, kLevelKey, Cell(item.level_key));
+      model_->setItem(row, kOrderKey, Cell(item.order_key));
+      ++row;
+    }
   }
   // "Имя" follows its longest entry within 100..500 px.
   report_->resizeColumnToContents(kName);

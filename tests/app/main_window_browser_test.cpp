@@ -2,7 +2,11 @@
 // double clicks on folders and files, the combo.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <filesystem>
 
 #include "tests/app/window_fixture.h"
 
@@ -173,6 +177,50 @@ TEST_F(BrowserWindowTest, FoldersAreEnteredAndLeftAndTheComboFollows) {
   EXPECT_EQ(w.WorkDir(), "/");
   EXPECT_EQ(combo->currentIndex(), 0);
   EXPECT_EQ(RowOf(".."), -1);  // the root has no parent entry
+}
+
+// The list is filled in one insertion with its cells put in quietly after
+// it: every view must still lay each row out with its own text, in each
+// style and after a refill, and no cell may be edited in place.
+TEST_F(BrowserWindowTest, EveryViewLaysOutTheFilledRowsWithTheirTexts) {
+  const std::vector<std::uint8_t> file =
+      ReadBytes(ExamplesDir() + "/F149_m1.10v_prog_set.zarvel");
+  std::filesystem::create_directories(start_dir_ + "/fw");
+  WriteBytes(start_dir_ + "/a.zarvel", file);
+  for (const char* name : {"Xm1.5v_прошивка_с_длинным_именем.zarvel",
+                           "Ym2.10v.zarvel", "notes.zarvel"}) {
+    WriteBytes(start_dir_ + "/fw/" + name, file);
+  }
+  TForm_PU_Main& w = OpenIn(start_dir_);
+  w.show();
+  DoubleClick("fw");  // the second fill of the same views
+  ASSERT_EQ(Captions().size(), 4u);
+  QStandardItemModel* model = List()->Model();
+  for (ViewStyle style :
+       {ViewStyle::kList, ViewStyle::kIcon, ViewStyle::kReport}) {
+    List()->SetViewStyle(style);
+    QCoreApplication::processEvents();
+    QAbstractItemView* view =
+        style == ViewStyle::kReport
+            ? static_cast<QAbstractItemView*>(List()->Report())
+            : List()->Icons();
+    for (int row = 0; row < List()->Count(); ++row) {
+      SCOPED_TRACE(List()->Item(row).caption);
+      const QModelIndex index = model->index(row, FileListView::kName);
+      EXPECT_EQ(index.data().toString().toStdString(),
+                List()->Item(row).caption);
+      EXPECT_FALSE(model->flags(index) & Qt::ItemIsEditable);
+      const QRect rect = view->visualRect(index);
+      ASSERT_TRUE(rect.isValid());
+      EXPECT_EQ(view->indexAt(rect.center()), index);
+      if (style == ViewStyle::kList) {
+        // A list item is as wide as its text (and picture).
+        EXPECT_GE(rect.width(),
+                  QFontMetrics(view->font())
+                      .horizontalAdvance(index.data().toString()));
+      }
+    }
+  }
 }
 
 TEST_F(BrowserWindowTest, ComboFolderEntryCutsWorkDirBackToIt) {
