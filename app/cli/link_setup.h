@@ -14,9 +14,12 @@ namespace tavlin::cli {
 
 // The latency timer of tavlin-cli upload and read (see LinkOptions). An
 // F149 upload waits for some 600 short replies, each held by the chip until
-// its timer expires: measured on the FT232R model in the test guest, the
-// upload took 13.7 s at 16 ms, 7.2 s at 4 ms, and no less at 2 or 1 ms
-// (the chip's status packets then cost the host more than they save).
+// its timer expires. Measured on the FT232R model in the test guest (three
+// runs within 0.1 s of each other), an F149 upload took 15.8 s at 16 ms,
+// 6.1 s at 4 ms, 5.4 s at 2 ms and 6.6 s at 1 ms; an F2419 upload 4.4, 4.3
+// and 4.7 s at 16, 4 and 2 ms. 4 ms takes three fifths off the F149 upload;
+// 2 ms buys it another tenth and costs F2419 as much, and at 1 ms the
+// chip's status packets cost the host more than they save.
 inline constexpr int kCliLatencyMs = 4;
 
 struct LinkOptions {
