@@ -1,29 +1,17 @@
 #include "app/gui/file_list_view.h"
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <array>
 
 #include "app/gui/main_window_pictures.h"
 #include "app/gui/main_window_texts.h"
 
 namespace tavlin {
 namespace {
-
-QStandardItem* Cell(const std::string& text) {
-  return new QStandardItem(QString::fromStdString(text));
-}
-
-// The list's model: no cell is ever editable. Said once here rather than
-// stored in each of a big folder's 66,000 cells.
-class ListModel final : public QStandardItemModel {
- public:
-  using QStandardItemModel::QStandardItemModel;
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
-  }
-};
 
 // Keeps the selection highlighted when the list loses focus.
 void KeepSelectionVisible(QAbstractItemView* view) {
@@ -37,17 +25,93 @@ void KeepSelectionVisible(QAbstractItemView* view) {
 
 }  // namespace
 
+// The folder's list items as the views' rows; the columns are those of
+// FileListView::Column, in the order ListItem::Column numbers them. No cell
+// can be edited in place.
+class FileListModel final : public QAbstractTableModel {
+ public:
+  explicit FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  // The views hear of a new folder as one reset: their column widths and
+  // hidden columns stay as they were.
+  void Replace(const std::vector<ListItem>& items) {
+    beginResetModel();
+    items_ = items;
+    endResetModel();
+  }
+  const std::vector<ListItem>& Items() const { return items_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : FileListView::kColumnCount;
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                           : Qt::NoItemFlags;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const ListItem& item = items_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+      case Qt::DisplayRole:
+        return QString::fromStdString(item.Column(index.column()));
+      case Qt::DecorationRole:
+        if (index.column() == FileListView::kName)
+          return RowPicture(item.picture);
+        return {};
+      case Qt::TextAlignmentRole:
+        if (index.column() == FileListView::kSize)
+          return QVariant::fromValue(
+              Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+      default:
+        return {};
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role) const override {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= FileListView::kColumnCount)
+      return {};
+    if (role == Qt::DisplayRole) {
+      static const char* const kLabels[] = {main_texts::kColumnName,
+                                            main_texts::kColumnDate,
+                                            main_texts::kColumnSize,
+                                            main_texts::kColumnDescription,
+                                            "",
+                                            ""};
+      return QString::fromUtf8(kLabels[section]);
+    }
+    if (role == Qt::TextAlignmentRole && section == FileListView::kSize)
+      return QVariant::fromValue(
+          Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    return {};
+  }
+
+ private:
+  // Each row picture is drawn once and shared by every row that shows it
+  // (a QIcon shares its pixmaps): a folder of 11,000 entries would
+  // otherwise paint 22,000 pixmaps and hold them all.
+  QIcon RowPicture(int picture) const {
+    if (picture < 0 || picture >= static_cast<int>(pictures_.size())) return {};
+    QIcon& icon = pictures_[static_cast<std::size_t>(picture)];
+    if (icon.isNull()) icon = pictures::ListPicture(picture);
+    return icon;
+  }
+
+  std::vector<ListItem> items_;
+  mutable std::array<QIcon, 3> pictures_;
+};
+
 FileListView::FileListView(QWidget* parent)
     : QStackedWidget(parent),
-      model_(new ListModel(0, kColumnCount, this)),
+      model_(new FileListModel(this)),
       report_(new QTreeView(this)),
       icons_(new QListView(this)) {
-  model_->setHorizontalHeaderLabels(
-      {main_texts::kColumnName, main_texts::kColumnDate,
-       main_texts::kColumnSize, main_texts::kColumnDescription, "", ""});
-  model_->horizontalHeaderItem(kSize)->setTextAlignment(Qt::AlignRight |
-                                                        Qt::AlignVCenter);
-
   report_->setModel(model_);
   report_->setRootIsDecorated(false);
   report_->setItemsExpandable(false);
@@ -88,30 +152,7 @@ void FileListView::Fill(const std::vector<ListItem>& items) {
   report_->setUpdatesEnabled(false);
   icons_->setUpdatesEnabled(false);
   const QSignalBlocker block_selection(report_->selectionModel());
-  items_ = items;
-  model_->removeRows(0, model_->rowCount());
-  // The views hear of all the rows in one insertion; the cells are then
-  // put in quietly. Row by row, a folder of 11,000 entries made the views
-  // take 11,000 insertions; they lay the rows out when they next draw, and
-  // read the cells then.
-  model_->insertRows(0, static_cast<int>(items_.size()));
-  {
-    const QSignalBlocker quiet(model_);
-    int row = 0;
-    for (const ListItem& item : items_) {
-      QStandardItem* name = Cell(item.caption);
-      name->setIcon(RowPicture(item.picture));
-      QStandardItem* size = Cell(item.size);
-      size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      model_->setItem(row, kName, name);
-      model_->setItem(row, kDate, Cell(item.date));
-      model_->setItem(row, kSize, size);
-      model_->setItem(row, kDescription, Cell(item.description));
-      model_->setItem(row, kLevelKey, Cell(item.level_key));
-      model_->setItem(row, kOrderKey, Cell(item.order_key));
-      ++row;
-    }
-  }
+  model_->Replace(items);
   // "Имя" follows its longest entry within 100..500 px.
   report_->resizeColumnToContents(kName);
   report_->setColumnWidth(kName,
@@ -120,17 +161,15 @@ void FileListView::Fill(const std::vector<ListItem>& items) {
   icons_->setUpdatesEnabled(true);
 }
 
-const QIcon& FileListView::RowPicture(int picture) {
-  // Each row picture is drawn once and shared by every row that shows it
-  // (a QIcon shares its pixmaps): a folder of 11,000 entries would
-  // otherwise paint 22,000 pixmaps and hold them all.
-  static const QIcon none;
-  if (picture < 0 || picture >= static_cast<int>(row_pictures_.size()))
-    return none;
-  QIcon& icon = row_pictures_[static_cast<std::size_t>(picture)];
-  if (icon.isNull()) icon = pictures::ListPicture(picture);
-  return icon;
+int FileListView::Count() const {
+  return static_cast<int>(model_->Items().size());
 }
+
+const ListItem& FileListView::Item(int row) const {
+  return model_->Items().at(static_cast<std::size_t>(row));
+}
+
+QAbstractItemModel* FileListView::Model() const { return model_; }
 
 int FileListView::CurrentRow() const {
   const QModelIndexList rows = report_->selectionModel()->selectedRows();

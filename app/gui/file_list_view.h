@@ -1,19 +1,21 @@
 // ListView_FileList: the current folder's entries in one of three views
 // (large icons, list, details) over one model, so the selection survives a
-// change of view. Rows are in the order the browser core sorted them.
+// change of view. Rows are in the order the browser core sorted them. The
+// model reads the browser's own list items: a folder of 11,000 entries is
+// not copied into 66,000 cells of their own.
 #pragma once
 
-#include <QIcon>
+#include <QAbstractItemModel>
 #include <QListView>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QTreeView>
-#include <array>
 #include <vector>
 
 #include "firmware/browser.h"
 
 namespace tavlin {
+
+class FileListModel;
 
 // View style numbers as the settings file stores them.
 enum class ViewStyle { kIcon = 0, kSmallIcon = 1, kList = 2, kReport = 3 };
@@ -37,8 +39,8 @@ class FileListView : public QStackedWidget {
 
   // Refills the rows; the views are frozen meanwhile so they draw once.
   void Fill(const std::vector<ListItem>& items);
-  int Count() const { return static_cast<int>(items_.size()); }
-  const ListItem& Item(int row) const { return items_.at(row); }
+  int Count() const;
+  const ListItem& Item(int row) const;
   // The selected row, -1 when none.
   int CurrentRow() const;
   void SetCurrentRow(int row);
@@ -48,18 +50,13 @@ class FileListView : public QStackedWidget {
 
   QTreeView* Report() const { return report_; }
   QListView* Icons() const { return icons_; }
-  QStandardItemModel* Model() const { return model_; }
+  QAbstractItemModel* Model() const;
 
  signals:
   void DoubleClicked();
 
  private:
-  // The shared picture of a row kind (ListItem::picture).
-  const QIcon& RowPicture(int picture);
-
-  std::vector<ListItem> items_;
-  std::array<QIcon, 3> row_pictures_;
-  QStandardItemModel* model_;
+  FileListModel* model_;
   QTreeView* report_;
   QListView* icons_;
   ViewStyle style_ = ViewStyle::kReport;

@@ -1,11 +1,11 @@
 // The file browser as the window shows it: the examples folder in order,
 // double clicks on folders and files, the combo.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QStandardItemModel>
 #include <filesystem>
 
 #include "tests/app/window_fixture.h"
@@ -51,8 +51,9 @@ TEST_F(BrowserWindowTest, ExamplesFolderListedInOrderWithDescriptions) {
     // The model the views show carries the same texts.
     EXPECT_EQ(List()
                   ->Model()
-                  ->item(row, FileListView::kDescription)
-                  ->text()
+                  ->index(row, FileListView::kDescription)
+                  .data()
+                  .toString()
                   .toStdString(),
               r.description);
   }
@@ -195,7 +196,7 @@ TEST_F(BrowserWindowTest, EveryViewLaysOutTheFilledRowsWithTheirTexts) {
   w.show();
   DoubleClick("fw");  // the second fill of the same views
   ASSERT_EQ(Captions().size(), 4u);
-  QStandardItemModel* model = List()->Model();
+  QAbstractItemModel* model = List()->Model();
   for (ViewStyle style :
        {ViewStyle::kList, ViewStyle::kIcon, ViewStyle::kReport}) {
     List()->SetViewStyle(style);
