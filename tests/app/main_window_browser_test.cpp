@@ -180,9 +180,10 @@ TEST_F(BrowserWindowTest, FoldersAreEnteredAndLeftAndTheComboFollows) {
   EXPECT_EQ(RowOf(".."), -1);  // the root has no parent entry
 }
 
-// The list is filled in one insertion with its cells put in quietly after
-// it: every view must still lay each row out with its own text, in each
-// style and after a refill, and no cell may be edited in place.
+// The views read their rows from the browser's items and hear of a new
+// folder as one reset: every view must still lay each row out with its own
+// text, in each style and after a refill, and no cell may be edited in
+// place.
 TEST_F(BrowserWindowTest, EveryViewLaysOutTheFilledRowsWithTheirTexts) {
   const std::vector<std::uint8_t> file =
       ReadBytes(ExamplesDir() + "/F149_m1.10v_prog_set.zarvel");
