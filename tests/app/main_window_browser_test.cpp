@@ -195,8 +195,13 @@ TEST_F(BrowserWindowTest, EveryViewLaysOutTheFilledRowsWithTheirTexts) {
   }
   TForm_PU_Main& w = OpenIn(start_dir_);
   w.show();
+  List()->Report()->setColumnWidth(FileListView::kDate, 155);  // by the user
   DoubleClick("fw");  // the second fill of the same views
   ASSERT_EQ(Captions().size(), 4u);
+  // The new folder leaves the columns as the operator had them.
+  EXPECT_EQ(List()->Report()->columnWidth(FileListView::kDate), 155);
+  EXPECT_TRUE(List()->Report()->isColumnHidden(FileListView::kLevelKey));
+  EXPECT_TRUE(List()->Report()->isColumnHidden(FileListView::kOrderKey));
   QAbstractItemModel* model = List()->Model();
   for (ViewStyle style :
        {ViewStyle::kList, ViewStyle::kIcon, ViewStyle::kReport}) {
