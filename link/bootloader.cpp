@@ -34,10 +34,12 @@ constexpr std::size_t kF2419ProgramOffset = kHeaderSize;  // image offset 8
 constexpr std::size_t kF2419SettingsOffset =
     kHeaderSize + kF2419ProgramSize;  // 120584
 
-void SendCommand(Bridge& bridge, std::uint8_t command) {
+// True when the whole frame went out. A request the unit did not take is
+// never answered: its reply is not waited for.
+bool SendCommand(Bridge& bridge, std::uint8_t command) {
   std::array<std::uint8_t, 3> frame{};
   BuildFrame(frame.data(), frame.size(), command);
-  bridge.Write(frame.data(), frame.size());
+  return bridge.Write(frame.data(), frame.size()) == frame.size();
 }
 
 // One F149 block read. A reply whose status is good but whose data bytes did
@@ -52,7 +54,11 @@ ReadStatus ReadF149Block(Bridge& bridge, std::uint8_t command,
   PutLe16(payload.data() + 2, count);
   BuildFrame(frame.data(), frame.size(), command, payload.data(),
              payload.size());
-  bridge.Write(frame.data(), frame.size());
+  // A request the unit did not take ends as a refused block would after
+  // its read time-out, without waiting for it.
+  if (bridge.Write(frame.data(), frame.size()) != frame.size()) {
+    return ReadStatus::kRefused;
+  }
 
   const std::size_t reply_size = kF149ReplyDataOffset + count + 1;
   std::vector<std::uint8_t> reply(reply_size, 0);
@@ -129,11 +135,14 @@ void ConfigureBridge(Bridge& bridge, Clock& clock) {
 }
 
 SessionResult Handshake(Bridge& bridge) {
-  SendCommand(bridge, kCmdHandshake);
   std::array<std::uint8_t, kHandshakeReplySize> reply{};
   SessionResult result;
   result.open.status = BridgeOpenStatus::kOk;
-  result.received = bridge.Read(reply.data(), reply.size());
+  // No answer comes to a request that did not go out: as with a unit
+  // outside its bootloader, nothing was received.
+  result.received = SendCommand(bridge, kCmdHandshake)
+                        ? bridge.Read(reply.data(), reply.size())
+                        : 0;
   // The sum alone would accept a partial reply whose missing bytes read as
   // zero (80 7F, a refusal, sums to 0xFF): all four bytes must be there.
   if (result.received == kHandshakeReplySize && HandshakeSumOk(reply.data())) {
@@ -185,8 +194,8 @@ ReadStatus ReadF149SettingsBlock(Bridge& bridge, int block,
 // sending, and every further piece would only wait out its time-out.
 ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
                             const std::function<void(int)>& after_piece) {
-  SendCommand(bridge, kCmdReadProgram);
   std::uint8_t* base = image.data() + kF2419ProgramOffset;
+  if (!SendCommand(bridge, kCmdReadProgram)) return ReadStatus::kRefused;
   if (!ReadStatusPair(bridge, base)) return ReadStatus::kRefused;
   if (!ReadPiece(bridge, base, kF2419FirstPiece, 0)) return ReadStatus::kShort;
   for (int k = 0; k < kF2419Pieces; ++k) {
@@ -202,8 +211,8 @@ ReadStatus ReadF2419Program(Bridge& bridge, FirmwareImage& image,
 }
 
 ReadStatus ReadF2419Settings(Bridge& bridge, FirmwareImage& image) {
-  SendCommand(bridge, kCmdReadSettings);
   std::uint8_t* base = image.data() + kF2419SettingsOffset;
+  if (!SendCommand(bridge, kCmdReadSettings)) return ReadStatus::kRefused;
   if (!ReadStatusPair(bridge, base)) return ReadStatus::kRefused;
   if (!ReadPiece(bridge, base, kSettingsAreaSize + 1, 1)) {
     return ReadStatus::kShort;
@@ -211,7 +220,11 @@ ReadStatus ReadF2419Settings(Bridge& bridge, FirmwareImage& image) {
   return ReadStatus::kOk;
 }
 
-void SendClosingCommand(Bridge& bridge) { SendCommand(bridge, kCmdClose); }
+// The unit answers nothing to its closing command; a frame that did not go
+// out leaves it in its bootloader, which the next session finds again.
+void SendClosingCommand(Bridge& bridge) {
+  static_cast<void>(SendCommand(bridge, kCmdClose));
+}
 
 void CloseBootloaderSession(Bridge& bridge) {
   SendClosingCommand(bridge);

@@ -52,12 +52,13 @@ TEST(StoppedUnitTest, EveryJobEndsWithinItsTimeOuts) {
       // The erase command's 20 s write time-out, then nothing more.
       {"upload F2419, stopped", Job::kUpload, kKindF2419, Quiet::kStopped,
        20100},
-      // The first block: its 5 s read (and the 5 s write when stopped).
+      // The first block: its 5 s read, or the 5 s write of its request
+      // when stopped (a request the unit did not take is not waited for).
       {"read F149, silent", Job::kRead, kKindF149, Quiet::kSilent, 5100},
-      {"read F149, stopped", Job::kRead, kKindF149, Quiet::kStopped, 10100},
-      // The program stream's 12 s read (and the 5 s write when stopped).
+      {"read F149, stopped", Job::kRead, kKindF149, Quiet::kStopped, 5100},
+      // The program stream's 12 s read, or its request's 5 s write.
       {"read F2419, silent", Job::kRead, kKindF2419, Quiet::kSilent, 12100},
-      {"read F2419, stopped", Job::kRead, kKindF2419, Quiet::kStopped, 17100},
+      {"read F2419, stopped", Job::kRead, kKindF2419, Quiet::kStopped, 5100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
