@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -16,8 +17,8 @@
 #include "app/gui/gui_clock.h"
 #include "app/gui/main_window_texts.h"
 #include "app/gui/qt_russian.h"
-#include "app/gui/window_fonts.h"
 #include "app/gui/tform_pu_main.h"
+#include "app/gui/window_fonts.h"
 #include "link/bridge_factory.h"
 #include "link/clock.h"
 #include "settings/gui/tform_boizarvel.h"
@@ -51,8 +52,21 @@ int Run(GuardedApplication& app) {
   // main window's caption by the window system integration.
   app.setApplicationName(
       QString::fromUtf8(tavlin::main_texts::kApplicationTitle));
-  tavlin::LoadQtRussian(app);
-  tavlin::EnsureTahoma();
+  // Without these the window still works, in English standard dialogs or a
+  // wider stand-in face: said on the error stream for whoever supports it.
+  if (!tavlin::LoadQtRussian(app)) {
+    std::fputs(
+        "tavlin: русский перевод Qt (qtbase_ru.qm) не найден: стандартные "
+        "кнопки и диалоги будут на английском (в Debian его даёт пакет "
+        "qt6-translations-l10n).\n",
+        stderr);
+  }
+  if (!tavlin::EnsureTahoma()) {
+    std::fputs(
+        "tavlin: шрифт Tahoma не найден: тексты окна будут шире задуманных "
+        "(в Debian его даёт пакет fonts-wine).\n",
+        stderr);
+  }
 
   CLI::App cli{"tavlin"};
   std::string bridge_arg = "usb";
