@@ -39,7 +39,7 @@ constexpr std::size_t kF2419SettingsOffset =
 bool SendCommand(Bridge& bridge, std::uint8_t command) {
   std::array<std::uint8_t, 3> frame{};
   BuildFrame(frame.data(), frame.size(), command);
-  return bridge.Write(frame.data(), frame.size()) == frame.size();
+  return WriteFrame(bridge, frame);
 }
 
 // One F149 block read. A reply whose status is good but whose data bytes did
@@ -56,9 +56,7 @@ ReadStatus ReadF149Block(Bridge& bridge, std::uint8_t command,
              payload.size());
   // A request the unit did not take ends as a refused block would after
   // its read time-out, without waiting for it.
-  if (bridge.Write(frame.data(), frame.size()) != frame.size()) {
-    return ReadStatus::kRefused;
-  }
+  if (!WriteFrame(bridge, frame)) return ReadStatus::kRefused;
 
   const std::size_t reply_size = kF149ReplyDataOffset + count + 1;
   std::vector<std::uint8_t> reply(reply_size, 0);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -56,6 +57,15 @@ class Bridge {
   // True between a successful open and Close.
   virtual bool IsOpen() const = 0;
 };
+
+// Writes `frame` with one write call. False when the bridge took fewer
+// bytes than the frame holds (its write time-out passed): the unit no
+// longer takes bytes, and waiting for its reply or sending it more only
+// adds time-outs, so the caller ends its phase there.
+[[nodiscard]] inline bool WriteFrame(Bridge& bridge,
+                                     std::span<const std::uint8_t> frame) {
+  return bridge.Write(frame.data(), frame.size()) == frame.size();
+}
 
 // A bridge that hands every call to another one: the base of decorators
 // that watch or change a few calls (frame trace, cancellation, ...).

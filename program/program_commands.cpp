@@ -133,10 +133,6 @@ CommandReply ReadReply(Bridge& bridge) {
   return reply;
 }
 
-bool WriteFrame(Bridge& bridge, std::span<const std::uint8_t> frame) {
-  return bridge.Write(frame.data(), frame.size()) == frame.size();
-}
-
 CommandReply Exchange(Bridge& bridge, std::span<const std::uint8_t> frame) {
   if (!WriteFrame(bridge, frame)) return CommandReply{};
   return ReadReply(bridge);

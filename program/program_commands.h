@@ -97,12 +97,6 @@ std::size_t AwaitReply(Bridge& bridge, Clock& clock, int polls,
 
 // Reads the 3-byte reply into a cleared buffer.
 CommandReply ReadReply(Bridge& bridge);
-// Writes `frame` with one write call. False when the bridge took fewer
-// bytes than the frame holds (its write time-out passed): the unit no
-// longer takes bytes, and waiting for its reply or sending it more only
-// adds time-outs, so the phase ends there with its failure texts.
-[[nodiscard]] bool WriteFrame(Bridge& bridge,
-                              std::span<const std::uint8_t> frame);
 // F149 exchange of EraseSegment, WriteProgramBlock, WriteSettingsBlock:
 // write the frame, read the reply (the read waits up to its time-out). A
 // frame that did not go out in full gives the cleared reply at once.
