@@ -1,8 +1,10 @@
 #include "firmware/listing.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "firmware/listing_twins.h"
 #include "firmware/local_time.h"
 #include "firmware/utf8_path.h"
 #include "firmware/volumes.h"
@@ -14,6 +16,28 @@ bool HasFirmwareExtension(const std::string& name) {
   const std::string ext = kFirmwareExtension;
   return name.size() >= ext.size() &&
          name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+std::time_t TimeTFromFileTime(fs::file_time_type t) {
+  auto sys = std::chrono::file_clock::to_sys(t);
+  return std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
+}
+
+std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir != "/") {
+    DirEntry up{"..", true, 0, 0};
+    std::error_code ec;
+    auto t = fs::last_write_time(PathFromUtf8(dir) / "..", ec);
+    if (!ec) up.mtime = TimeTFromFileTime(t);
+    entries.push_back(up);
+  }
+  // Vanished, no access: an empty list, no message.
+  if (!ReadFolderEntries(folder, entries)) return {};
+  return entries;
 }
 
 std::string FolderToShow(const std::string& saved) {

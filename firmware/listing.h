@@ -1,7 +1,8 @@
 // Reading a folder for the file browser and turning it into the sorted list
-// model the window shows. The reading itself is a platform twin:
-// listing_posix.cpp (one stat per entry, relative to the open folder) and
-// listing_win32.cpp (std::filesystem over UTF-16 names).
+// model the window shows. The reading of a folder's entries is a platform
+// twin (listing_twins.h): listing_posix.cpp (one stat per entry, relative
+// to the open folder) and listing_win32.cpp (std::filesystem over UTF-16
+// names).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,6 @@ namespace tavlin {
 
 // Extension of firmware files; matched case-sensitively.
 inline constexpr const char* kFirmwareExtension = ".zarvel";
-
-// Whether `name` ends in kFirmwareExtension.
-bool HasFirmwareExtension(const std::string& name);
 
 struct DirEntry {
   std::string name;

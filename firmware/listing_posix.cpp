@@ -8,24 +8,15 @@
 #include <cstring>
 #include <memory>
 
-#include "firmware/listing.h"
+#include "firmware/listing_twins.h"
 
 namespace tavlin {
 
-std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
-  std::vector<DirEntry> entries;
+bool ReadFolderEntries(const std::string& folder,
+                       std::vector<DirEntry>& entries) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()),
                                                 closedir);
-  if (!dir) return entries;  // vanished, no access: an empty list, no message
-
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path != "/") {
-    DirEntry up{"..", true, 0, 0};
-    struct stat st;
-    if (stat((path + "/..").c_str(), &st) == 0) up.mtime = st.st_mtime;
-    entries.push_back(up);
-  }
+  if (!dir) return false;
   const int fd = dirfd(dir.get());
   while (const dirent* d = readdir(dir.get())) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
@@ -53,7 +44,7 @@ std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
     // double click then says the file cannot be opened.
     entries.push_back(std::move(entry));
   }
-  return entries;
+  return true;
 }
 
 }  // namespace tavlin

@@ -1,38 +1,19 @@
 // Reading a folder on Windows: std::filesystem over the UTF-16 names the
 // system keeps.
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
-#include "firmware/listing.h"
+#include "firmware/listing_twins.h"
 #include "firmware/utf8_path.h"
 
 namespace tavlin {
 namespace fs = std::filesystem;
-namespace {
 
-std::time_t ToTimeT(fs::file_time_type t) {
-  auto sys = std::chrono::file_clock::to_sys(t);
-  return std::chrono::system_clock::to_time_t(
-      std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys));
-}
-
-}  // namespace
-
-std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
-  std::vector<DirEntry> entries;
+bool ReadFolderEntries(const std::string& folder,
+                       std::vector<DirEntry>& entries) {
   std::error_code ec;
   fs::directory_iterator it(PathFromUtf8(folder), ec);
-  if (ec) return entries;  // vanished, no access: an empty list, no message
-
-  std::string dir = folder;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (dir != "/") {
-    DirEntry up{"..", true, 0, 0};
-    auto t = fs::last_write_time(PathFromUtf8(dir) / "..", ec);
-    if (!ec) up.mtime = ToTimeT(t);
-    entries.push_back(up);
-  }
+  if (ec) return false;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& e = *it;
@@ -46,10 +27,10 @@ std::vector<DirEntry> ListFirmwareFolder(const std::string& folder) {
       entry.size = entry_ec ? 0 : size;
     }
     auto t = e.last_write_time(entry_ec);
-    entry.mtime = entry_ec ? 0 : ToTimeT(t);
+    entry.mtime = entry_ec ? 0 : TimeTFromFileTime(t);
     entries.push_back(std::move(entry));
   }
-  return entries;
+  return true;
 }
 
 }  // namespace tavlin
