@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -364,7 +365,7 @@ void SortListItems(std::vector<ListItem>& items) {
   // comparing the texts themselves decoded every name at every comparison
   // and moved the rows' strings at every merge step.
   std::vector<std::size_t> order(items.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::vector<std::u32string> keys(items.size());
   for (int column : {0, 4, 5}) {
     for (std::size_t i = 0; i < items.size(); ++i) {

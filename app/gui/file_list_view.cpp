@@ -13,6 +13,9 @@
 namespace tavlin {
 namespace {
 
+// Sizes stand right-aligned, in their cells and in their column's header.
+constexpr Qt::Alignment kSizeAlignment = Qt::AlignRight | Qt::AlignVCenter;
+
 // Keeps the selection highlighted when the list loses focus.
 void KeepSelectionVisible(QAbstractItemView* view) {
   QPalette pal = view->palette();
@@ -64,8 +67,7 @@ class FileListModel final : public QAbstractTableModel {
         return {};
       case Qt::TextAlignmentRole:
         if (index.column() == FileListView::kSize)
-          return QVariant::fromValue(
-              Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+          return QVariant::fromValue(kSizeAlignment);
         return {};
       default:
         return {};
@@ -87,8 +89,7 @@ class FileListModel final : public QAbstractTableModel {
       return QString::fromUtf8(kLabels[section]);
     }
     if (role == Qt::TextAlignmentRole && section == FileListView::kSize)
-      return QVariant::fromValue(
-          Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+      return QVariant::fromValue(kSizeAlignment);
     return {};
   }
 
